@@ -1,0 +1,23 @@
+#!/bin/sh
+# Installs what a fresh Debian 12 machine lacks to build, run and test chasha.
+# Runs as root, or through sudo when it is available.
+set -eu
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+PACKAGES="build-essential cmake ninja-build pkg-config git clang-14 libclang-rt-14-dev
+  libssl-dev libcurl4-openssl-dev libjpeg62-turbo-dev libpng-dev
+  qt6-base-dev libgl-dev libx11-dev libxtst-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth xdotool x11-utils imagemagick icoutils
+  xdg-utils"
+missing=""
+for p in $PACKAGES; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing="$missing $p"
+  fi
+done
+if [ -n "$missing" ]; then
+  echo "installing:$missing"
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $missing
+fi

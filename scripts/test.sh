@@ -1,0 +1,13 @@
+#!/bin/sh
+# Installs what is missing, then configures, builds and runs every test: the default build
+# first, then the AddressSanitizer + UndefinedBehaviorSanitizer build (which also runs the
+# fuzz harnesses for a short time). Exits non-zero when anything fails.
+set -eu
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+for preset in default asan; do
+  echo "=== $preset ==="
+  cmake --preset "$preset"
+  cmake --build --preset "$preset" -j 2
+  ctest --preset "$preset"
+done

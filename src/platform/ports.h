@@ -1,0 +1,74 @@
+// What the core asks of a platform front end.
+//
+// The core pulls OS services through this one small interface; the front end pushes input
+// into the core through window::MainWindow (window/main_window.h). A front end fills in every
+// function; tests fill them in with recording fakes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "common/types.h"
+#include "imaging/image.h"
+
+namespace platform {
+
+// A rectangle in the main window's client coordinates.
+struct Rect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool empty() const { return width <= 0 || height <= 0; }
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// How a transparent label lays out its text.
+enum class LabelLines {
+  kSingleCentred,  // one line, centred vertically
+  kWrapFromTop,    // word-wrapped from the top; "\r\n" starts a new line
+};
+
+class Ports {
+ public:
+  virtual ~Ports() = default;
+
+  // The given area of the window canvas has changed and should be shown. Callable from any
+  // thread (GIF players call it from their own); the front end reads the canvas under
+  // MainWindow::LockCanvas().
+  virtual void Present(const Rect& area) = 0;
+
+  // The left button went down on the window's own surface or on a picture box: move the
+  // window as if its title bar had been grabbed, until the button is released.
+  virtual void StartWindowMove() = 0;
+
+  // Starts (period > 0) or stops (period 0) the periodic timer `timerId`. Starting a running
+  // timer restarts it: the first tick comes one period later. At most one tick is pending at a
+  // time; late ticks are merged. Ticks arrive through MainWindow::TimerTick(timerId).
+  virtual void SetTimer(std::int32_t timerId, int periodMs) = 0;
+
+  // Draws a label's text (GB18030) in the desktop's default GUI font onto `canvas`, inside
+  // `box` (the label's rectangle, in canvas coordinates) and clipped to `clip`, with mnemonic
+  // prefixes processed ("&x" underlines x, "&&" shows "&").
+  virtual void DrawLabelText(imaging::Image& canvas, const Rect& box, const Rect& clip,
+                             const Text& text, imaging::Pixel colour, LabelLines lines) = 0;
+
+  // Runs `task` on the GUI thread after the current event has been handled (a posted message).
+  virtual void Post(std::function<void()> task) = 0;
+
+  // The window has been destroyed: end the event loop with `exitCode`.
+  virtual void Quit(int exitCode) = 0;
+
+  // A fatal error of the window machinery: show `message` and end the process with exit
+  // code -1 without running the exit routine. Does not return.
+  [[noreturn]] virtual void FatalError(const Text& message) = 0;
+
+  // Opens a web address with the user's default browser. Failures are not reported.
+  virtual void OpenWebPage(const Text& address) = 0;
+
+  // Registers the window as a drop target for file lists. Dropped files arrive through
+  // MainWindow::FilesDropped.
+  virtual void RegisterDropTarget() = 0;
+};
+
+}  // namespace platform
