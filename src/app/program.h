@@ -1,0 +1,33 @@
+// The program's frame: start-up, the handlers' wiring, and shutdown. A front end calls
+// ProgramStart from its main function with its ports and its event loop.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+
+#include "common/types.h"
+#include "platform/ports.h"
+#include "window/main_window.h"
+
+namespace app {
+
+// The built-in values the handlers use, in one place so tests can point them elsewhere.
+struct Constants {
+  Text reputationServiceHost;           // host[:port] asked for file reputations
+  Text hintPageAddress;                 // page opened by the hint label
+  std::filesystem::path iconTempPath;   // where a dropped file's icon is written
+};
+
+// The shipped values: the build options and the per-user icon file
+// ($XDG_CACHE_HOME/chasha/1.ico, or ~/.cache/chasha/1.ico).
+Constants BuiltInConstants();
+
+// Starts the program: builds the main window (raising its created event), hands it to `show`
+// (the front end routes input to it and shows it centred), runs `runLoop` until the window has
+// been destroyed, then runs the exit routine and returns 0. When the window cannot be built,
+// ports.FatalError ends the process with -1 and the exit routine does not run.
+int ProgramStart(platform::Ports& ports, const Constants& constants,
+                 const std::function<void(window::MainWindow&)>& show,
+                 const std::function<int()>& runLoop);
+
+}  // namespace app
