@@ -1,0 +1,19 @@
+// MD5 digests (RFC 1321) rendered as 32 lowercase hexadecimal digits.
+#pragma once
+
+#include <optional>
+
+#include "common/types.h"
+
+namespace intake {
+
+// The digest of the bytes; empty bytes give the digest of empty input.
+Text Md5Hex(const Bytes& bytes);
+
+// The digest of a file's contents, read once from start to end in fixed-size chunks, so any
+// size is digested in constant memory. nullopt when the file cannot be read: missing, not a
+// regular file (a folder, a device, a pipe), no access, or a read error. A readable empty file
+// gives the digest of empty input.
+std::optional<Text> Md5OfFile(const Text& path);
+
+}  // namespace intake

@@ -1,0 +1,173 @@
+// Builds small shortcut files piece by piece, for tests of the shortcut reader.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "common/types.h"
+
+namespace shell_link_test {
+
+constexpr std::uint32_t kHasIdList = 0x01;
+constexpr std::uint32_t kHasLinkInfo = 0x02;
+constexpr std::uint32_t kHasName = 0x04;
+constexpr std::uint32_t kHasArguments = 0x20;
+constexpr std::uint32_t kIsUnicode = 0x80;
+constexpr std::uint32_t kForceNoLinkInfo = 0x100;
+constexpr std::uint32_t kHasExpString = 0x200;
+
+inline void PutU16(Bytes& out, std::uint32_t v) {
+  out.push_back(static_cast<std::uint8_t>(v));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+inline void PutU32(Bytes& out, std::uint32_t v) {
+  PutU16(out, v & 0xFFFF);
+  PutU16(out, v >> 16);
+}
+inline void PutU32At(Bytes& out, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i)
+    out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+inline void PutAnsiZ(Bytes& out, const std::string& s) {
+  out.insert(out.end(), s.begin(), s.end());
+  out.push_back(0);
+}
+inline void PutUnicodeZ(Bytes& out, const std::u16string& s) {
+  for (char16_t c : s)
+    PutU16(out, c);
+  PutU16(out, 0);
+}
+
+inline Bytes Concat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const auto& p : parts)
+    out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// The 76-byte header with the given link flags.
+inline Bytes Header(std::uint32_t flags) {
+  Bytes out;
+  PutU32(out, 0x4C);
+  for (int b : {0x01, 0x14, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00,
+                0x00, 0x46}) {
+    out.push_back(static_cast<std::uint8_t>(b));
+  }
+  PutU32(out, flags);
+  out.resize(0x4C, 0);
+  return out;
+}
+
+// An ID list holding one opaque item, for links that carry one.
+inline Bytes IdList() {
+  Bytes out;
+  PutU16(out, 8);
+  PutU16(out, 6);
+  for (int b : {0x1F, 0x50, 0x00, 0x00})
+    out.push_back(static_cast<std::uint8_t>(b));
+  PutU16(out, 0);
+  return out;
+}
+
+// LinkInfo of a local target: LocalBasePath + CommonPathSuffix, with the Unicode copies when
+// `unicode` is set (header size 0x24).
+inline Bytes LocalLinkInfo(const std::string& base, const std::string& suffix,
+                           const std::u16string* unicode_base = nullptr,
+                           const std::u16string* unicode_suffix = nullptr) {
+  const bool unicode = unicode_base != nullptr;
+  const std::uint32_t header = unicode ? 0x24 : 0x1C;
+  Bytes out(header, 0);
+  PutU32At(out, 4, header);
+  PutU32At(out, 8, 1);
+  PutU32At(out, 12, static_cast<std::uint32_t>(out.size()));  // VolumeID
+  PutU32(out, 0x10);
+  PutU32(out, 3);  // fixed drive
+  PutU32(out, 0);
+  PutU32(out, 0x10);
+  PutU32(out, 0);  // empty label
+  PutU32At(out, 16, static_cast<std::uint32_t>(out.size()));
+  PutAnsiZ(out, base);
+  PutU32At(out, 24, static_cast<std::uint32_t>(out.size()));
+  PutAnsiZ(out, suffix);
+  if (unicode) {
+    PutU32At(out, 28, static_cast<std::uint32_t>(out.size()));
+    PutUnicodeZ(out, *unicode_base);
+    PutU32At(out, 32, static_cast<std::uint32_t>(out.size()));
+    PutUnicodeZ(out, unicode_suffix ? *unicode_suffix : u"");
+  }
+  PutU32At(out, 0, static_cast<std::uint32_t>(out.size()));
+  return out;
+}
+
+// LinkInfo of a target on a network share, optionally also reached through a mapped drive
+// (`local_base`, e.g. "Z:\").
+inline Bytes NetworkLinkInfo(const std::string& net_name, const std::string& suffix,
+                             const std::string& local_base = "") {
+  const bool local = !local_base.empty();
+  Bytes out(0x1C, 0);
+  PutU32At(out, 4, 0x1C);
+  PutU32At(out, 8, local ? 3u : 2u);
+  if (local) {
+    PutU32At(out, 12, static_cast<std::uint32_t>(out.size()));
+    PutU32(out, 0x10);
+    PutU32(out, 4);  // remote drive
+    PutU32(out, 0);
+    PutU32(out, 0x10);
+    PutU32(out, 0);
+    PutU32At(out, 16, static_cast<std::uint32_t>(out.size()));
+    PutAnsiZ(out, local_base);
+  }
+  PutU32At(out, 20, static_cast<std::uint32_t>(out.size()));
+  Bytes network;
+  PutU32(network, 0);
+  PutU32(network, 0);  // no device name, no provider type
+  PutU32(network, 0x14);
+  PutU32(network, 0);
+  PutU32(network, 0);
+  PutAnsiZ(network, net_name);
+  PutU32At(network, 0, static_cast<std::uint32_t>(network.size()));
+  out.insert(out.end(), network.begin(), network.end());
+  PutU32At(out, 24, static_cast<std::uint32_t>(out.size()));
+  PutAnsiZ(out, suffix);
+  PutU32At(out, 0, static_cast<std::uint32_t>(out.size()));
+  return out;
+}
+
+// One StringData entry, counted in characters.
+inline Bytes UnicodeString(const std::u16string& s) {
+  Bytes out;
+  PutU16(out, static_cast<std::uint32_t>(s.size()));
+  for (char16_t c : s)
+    PutU16(out, c);
+  return out;
+}
+inline Bytes AnsiString(const std::string& s) {
+  Bytes out;
+  PutU16(out, static_cast<std::uint32_t>(s.size()));
+  out.insert(out.end(), s.begin(), s.end());
+  return out;
+}
+
+// An EnvironmentVariableDataBlock holding the target in both forms.
+inline Bytes EnvironmentBlock(const std::string& ansi, const std::u16string& unicode) {
+  Bytes out;
+  PutU32(out, 0x314);
+  PutU32(out, 0xA0000001);
+  Bytes a(260, 0);
+  std::copy(ansi.begin(), ansi.end(), a.begin());
+  out.insert(out.end(), a.begin(), a.end());
+  Bytes u;
+  for (char16_t c : unicode)
+    PutU16(u, c);
+  u.resize(520, 0);
+  out.insert(out.end(), u.begin(), u.end());
+  return out;
+}
+
+inline Bytes Terminal() {
+  return Bytes(4, 0);
+}
+
+}  // namespace shell_link_test
