@@ -1,0 +1,25 @@
+// The variable-length-code LZW decompression that GIF image data uses.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace imaging {
+
+// Codes of GIF LZW data never exceed 12 bits; the first code size is minCodeSize + 1.
+constexpr int kGifMaxCodeBits = 12;
+
+// Decodes `data` (the image's sub-blocks joined, without their length bytes) into at most
+// `pixelCount` colour indices appended to `out`, and returns how many it produced.
+//
+// minCodeSize must be 1..11 (checked by the caller). Decoding stops at the end code, when
+// `pixelCount` indices are out, when the data runs out, or at the first code that cannot be
+// valid (a code beyond the next table entry, or a non-root code with no string before it).
+// Data that starts without a clear code is decoded with the initial table. A full table is
+// kept as it is until the next clear code.
+std::size_t DecodeGifLzw(std::span<const std::uint8_t> data, int minCodeSize,
+                         std::size_t pixelCount, std::vector<std::uint8_t>& out);
+
+}  // namespace imaging
