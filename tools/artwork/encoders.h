@@ -1,0 +1,56 @@
+// Writers for the three file formats of the artwork: JPEG (through libjpeg), GIF and ICO (our own).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace artwork {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Rgb8 {
+  std::uint8_t r = 0;
+  std::uint8_t g = 0;
+  std::uint8_t b = 0;
+  bool operator==(const Rgb8&) const = default;
+};
+
+// Rows top to bottom, width * height pixels.
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<Rgb8> pixels;
+};
+
+// Baseline JPEG, 3 components, no chroma subsampling, so flat colours keep their values.
+Bytes EncodeJpeg(const RgbImage& image, int quality);
+
+struct GifFrame {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> indices;  // width * height palette indices
+  int delay = 0;                      // hundredths of a second
+  int disposal = 0;                   // 0..3
+  bool transparent = false;
+};
+
+struct GifImage {
+  int width = 0;
+  int height = 0;
+  std::vector<Rgb8> palette;  // 2, 4, ..., 256 entries
+  int transparentIndex = 0;
+  std::optional<int> loopCount;  // NETSCAPE2.0 application extension when set
+  std::vector<GifFrame> frames;
+};
+
+// GIF89a with a global colour table and a graphic control extension before every frame.
+Bytes EncodeGif(const GifImage& gif);
+
+// One-image icon file: a 24-bit BMP image and its 1-bit AND mask (true = transparent).
+Bytes EncodeIco(const RgbImage& image, const std::vector<bool>& transparent);
+
+}  // namespace artwork

@@ -1,0 +1,24 @@
+// The pictures of the program, each drawn and encoded to its file format.
+#pragma once
+
+#include "encoders.h"
+#include "raster.h"
+
+namespace artwork {
+
+Bytes WindowBackground();
+Bytes ScanButton(bool hot);
+Bytes CloseButton(bool hot);
+Bytes DefaultIcon();
+Bytes FigureStill();
+Bytes WalkingFigure();
+Bytes UnknownVerdict();
+Bytes SafeVerdict();
+Bytes VirusVerdict();
+
+// Shared helpers of the drawings.
+RgbImage Flatten(const Canvas& canvas, Color background);
+Rgb8 ToRgb8(Color c);
+Contour RoundRect(double x0, double y0, double x1, double y1, double radius);
+
+}  // namespace artwork
