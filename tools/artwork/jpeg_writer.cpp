@@ -1,6 +1,8 @@
-#include <jpeglib.h>
+// jpeglib.h needs FILE and size_t declared before it.
 #include <cstdio>
 #include <cstdlib>
+
+#include <jpeglib.h>
 
 #include "encoders.h"
 
