@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "common/types.h"
+#include "imaging/gif_decoder.h"
 #include "imaging/image.h"
 
 namespace presentation {
@@ -75,7 +76,7 @@ class GifPlayer {
   RunState state() const;
 
  private:
-  void Run();
+  void Run(imaging::GifStream stream);
   bool StopRequested() const;
 
   Bytes gif_;
