@@ -17,14 +17,16 @@
 
 namespace window {
 
+class PictureMedia;  // window/media.h
+
 // Handlers wired to the window's events. Unset entries mean "raised into nothing".
 struct EventHandlers {
-  std::function<void()> created;                          // MainWindow created event
-  std::function<void(const Text&)> gotFile;               // 拖放对象1 got-file event
-  std::function<void()> scanClicked;                      // 图形按钮2 clicked event
-  std::function<void()> timerTick;                        // 时钟1 periodic event
-  std::function<void(int x, int y, int keys)> hintPress;  // 透明标签4 left-button-pressed
-  std::function<void()> closeClicked;                     // 图形按钮1 clicked event
+  std::function<void()> created;                            // MainWindow created event
+  std::function<void(const Text&)> gotFile;                 // 拖放对象1 got-file event
+  std::function<void()> scanClicked;                        // 图形按钮2 clicked event
+  std::function<void()> timerTick;                          // 时钟1 periodic event
+  std::function<void(int x, int y, int keys)> hintPress;    // 透明标签4 left-button-pressed
+  std::function<void()> closeClicked;                       // 图形按钮1 clicked event
   std::function<void(int x, int y, int keys)> figurePress;  // 图片框3 left-button-pressed
 };
 
@@ -42,6 +44,8 @@ enum class MouseButton { kLeft, kRight, kMiddle };
 class MainWindow {
  public:
   MainWindow(platform::Ports& ports, EventHandlers handlers);
+  // The same with the pictures served by `media` instead of the real decoders and artwork.
+  MainWindow(platform::Ports& ports, EventHandlers handlers, std::unique_ptr<PictureMedia> media);
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;

@@ -1,0 +1,94 @@
+#include "window/design.h"
+
+#include "window/ids.h"
+
+namespace window {
+namespace {
+
+using platform::LabelLines;
+
+// "把文件拖入后，点击" followed by an arrow of 21 hyphens and ">", in GB18030.
+constexpr std::string_view kHintText =
+    "\xB0\xD1\xCE\xC4\xBC\xFE\xCD\xCF\xC8\xEB\xBA\xF3\xA3\xAC\xB5\xE3\xBB\xF7"
+    "--------------------->";
+
+ControlDesign PicBtn(std::string_view name, std::int32_t id, platform::Rect rect, ImageName normal,
+                     ImageName hot) {
+  ControlDesign c{name, ControlKind::kPicBtn, id, rect, true};
+  c.picBtn = PicBtnDesign{normal, hot, ImageName::kNone, ImageName::kNone};
+  return c;
+}
+
+ControlDesign Label(std::string_view name, std::int32_t id, platform::Rect rect,
+                    std::string_view text, imaging::Pixel colour, LabelLines lines) {
+  ControlDesign c{name, ControlKind::kTransLabel, id, rect, true};
+  c.label = LabelDesign{text, colour, lines};
+  return c;
+}
+
+ControlDesign PicBox(std::string_view name, std::int32_t id, platform::Rect rect,
+                     imaging::Pixel background, DisplayMode mode, ImageName picture) {
+  ControlDesign c{name, ControlKind::kPicBox, id, rect, true};
+  c.picBox = PicBoxDesign{background, mode, true, picture};
+  return c;
+}
+
+ControlDesign Invisible(std::string_view name, ControlKind kind, std::int32_t id,
+                        platform::Rect rect) {
+  return ControlDesign{name, kind, id, rect, false};
+}
+
+WindowDesign MakeDesign() {
+  ControlDesign commonDialog =
+      Invisible("通用对话框1", ControlKind::kCommonDlg, ids::通用对话框1, {424, 8, 32, 32});
+  commonDialog.filter = "*.exe";
+  ControlDesign dropTarget =
+      Invisible("拖放对象1", ControlKind::kDropTarget, ids::拖放对象1, {352, 48, 56, 40});
+  dropTarget.dropTarget = DropTargetDesign{true, false, false, false};
+
+  return WindowDesign{
+      ids::MainWindow,
+      ids::MainWindowSelf,
+      358,
+      249,
+      Text{},
+      ImageName::kWindowBackgroundJpeg,
+      kButtonFaceColour,
+      true,
+      true,
+      {{
+          PicBtn("图形按钮2", ids::图形按钮2, {248, 0, 80, 26}, ImageName::kScanButtonNormalJpeg,
+                 ImageName::kScanButtonHotJpeg),
+          Label("透明标签4", ids::透明标签4, {8, 0, 240, 32}, kHintText, kWhite,
+                LabelLines::kSingleCentred),
+          Invisible("时钟1", ControlKind::kTimer, ids::时钟1, {136, 48, 56, 40}),
+          PicBox("图片框3", ids::图片框3, {168, 128, 200, 120}, kButtonFaceColour,
+                 DisplayMode::kTopLeft, ImageName::kFigureStillGif),
+          PicBtn("图形按钮1", ids::图形按钮1, {326, 1, 28, 26}, ImageName::kCloseButtonNormalJpeg,
+                 ImageName::kCloseButtonHotJpeg),
+          Label("透明标签3", ids::透明标签3, {104, 40, 176, 72}, "", kBlack,
+                LabelLines::kWrapFromTop),
+          PicBox("图片框2", ids::图片框2, {286, 84, 40, 40}, kWhite, DisplayMode::kTopLeft,
+                 ImageName::kNone),
+          PicBox("图片框1", ids::图片框1, {18, 47, 56, 48}, kWhite, DisplayMode::kCentred,
+                 ImageName::kNone),
+          Label("透明标签2", ids::透明标签2, {0, -8, 360, 24}, "", kLightGrey,
+                LabelLines::kSingleCentred),
+          dropTarget,
+          Label("透明标签1", ids::透明标签1, {92, 90, 192, 40}, "", kBlack,
+                LabelLines::kWrapFromTop),
+          commonDialog,
+          Invisible("编辑框2", ControlKind::kEditBox, ids::编辑框2, {96, 248, 176, 40}),
+          Invisible("编辑框1", ControlKind::kEditBox, ids::编辑框1, {80, 216, 208, 32}),
+      }},
+  };
+}
+
+}  // namespace
+
+const WindowDesign& MainWindowDesign() {
+  static const WindowDesign design = MakeDesign();
+  return design;
+}
+
+}  // namespace window
