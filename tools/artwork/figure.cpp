@@ -250,7 +250,7 @@ bool Covered(const Canvas& c, int x, int y) {
 struct FigureSet {
   std::vector<Rgb8> palette;  // 64 entries; kTransparent is the see-through slot
   std::uint8_t white = 0;
-  std::vector<std::vector<std::uint8_t>> frames;  // full pictures; background = kTransparent
+  std::vector<std::vector<std::uint8_t>> frames;  // full pictures; background = white
   std::vector<std::uint8_t> still;                // full picture; background = white
 };
 
@@ -291,7 +291,7 @@ FigureSet BuildFigures() {
     return out;
   };
   for (std::size_t i = 0; i < kPhases.size(); ++i)
-    set.frames.push_back(index(canvases[i], kTransparent));
+    set.frames.push_back(index(canvases[i], set.white));
   set.still = index(canvases.back(), set.white);
   return set;
 }
@@ -308,9 +308,9 @@ Bytes FigureStill() {
 Bytes WalkingFigure() {
   const FigureSet set = BuildFigures();
   GifImage gif{kWidth, kHeight, set.palette, kTransparent, 0, {}};
+  // The first frame is opaque: when playback loops it must wipe out the last pose.
   gif.frames.push_back({0, 0, kWidth, kHeight, set.frames[0], kDelays[0], 1, true});
-  // What the viewer sees so far; the see-through slot shows white.
-  auto visible = [&](std::uint8_t i) { return i == kTransparent ? set.white : i; };
+  // What the viewer sees so far.
   std::vector<std::uint8_t> shown = set.frames[0];
   for (std::size_t f = 1; f < set.frames.size(); ++f) {
     const auto& next = set.frames[f];
@@ -318,7 +318,7 @@ Bytes WalkingFigure() {
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {
         const std::size_t p = static_cast<std::size_t>(y * kWidth + x);
-        if (visible(shown[p]) == visible(next[p]))
+        if (shown[p] == next[p])
           continue;
         x0 = std::min(x0, x);
         y0 = std::min(y0, y);
@@ -344,10 +344,10 @@ Bytes WalkingFigure() {
     for (int y = y0; y <= y1; ++y) {
       for (int x = x0; x <= x1; ++x) {
         const std::size_t p = static_cast<std::size_t>(y * kWidth + x);
-        if (visible(shown[p]) == visible(next[p])) {
+        if (shown[p] == next[p]) {
           frame.indices.push_back(kTransparent);
         } else {
-          frame.indices.push_back(visible(next[p]));
+          frame.indices.push_back(next[p]);
           shown[p] = next[p];
         }
       }

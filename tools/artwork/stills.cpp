@@ -69,7 +69,7 @@ Bytes ScanButton(bool hot) {
 Bytes CloseButton(bool hot) {
   Canvas canvas(29, 26);
   canvas.Clear(Hex(hot ? 0x00C9F3 : 0x009DEA));
-  const Pt c{14, 13};
+  const Pt c{14.5, 13.5};  // a pixel centre, so both strokes stay crisp
   const double r = 5.5;
   canvas.Fill(Join({Stroke({c + Pt{-r, -r}, c + Pt{r, r}}, 1.4),
                     Stroke({c + Pt{r, -r}, c + Pt{-r, r}}, 1.4)}),
