@@ -1,0 +1,94 @@
+#include "intake/atomic_file.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "text/encoding.h"
+
+namespace intake {
+namespace {
+
+bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Flushes a folder's entries, so a rename inside it survives a crash. Best effort: some file
+// systems refuse to sync a folder, and the rename has happened either way.
+void SyncFolder(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+bool ReplaceFileAtomically(const std::string& nativePath, std::span<const std::uint8_t> bytes) {
+  const std::size_t slash = nativePath.rfind('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : nativePath.substr(0, slash);
+  const std::string name = slash == std::string::npos ? nativePath : nativePath.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..")
+    return false;
+
+  std::string temp = folder + "/.chasha-tmp-XXXXXX";
+  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (ok)
+    ok = ::rename(temp.c_str(), nativePath.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  SyncFolder(folder);
+  return true;
+}
+
+bool EnsurePrivateFolder(const Text& path) {
+  const Text cut = path.substr(0, path.find('\0'));
+  std::string native = text::Gb18030ToUtf8(cut);
+  // A trailing slash would make the final lookup follow a link; the folder is meant itself.
+  while (native.size() > 1 && native.back() == '/')
+    native.pop_back();
+  if (native.empty())
+    return false;
+  // Create each missing folder along the path, the last one included.
+  for (std::size_t at = native.find('/', 1);; at = native.find('/', at + 1)) {
+    const std::string prefix = at == std::string::npos ? native : native.substr(0, at);
+    if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
+      return false;
+    if (at == std::string::npos)
+      break;
+  }
+  // Open without following a link, then check and tighten what was opened: no other path
+  // lookup can slip in between.
+  int fd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+  if (ok && (st.st_mode & 077) != 0)
+    ok = ::fchmod(fd, 0700) == 0;
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace intake
