@@ -33,7 +33,8 @@ class HttpClient {
   // `url` is not empty, holds no fragment, and starts with "http://" or "https://".
   //
   // On the wire: method GET, version HTTP/1.0, the request target as the URL gives it (dot
-  // segments of the path resolved, no escapes added or decoded), the headers Host,
+  // segments of the path resolved, escapes not decoded, none added except that bytes of 0x80
+  // and above in the path may go out as %XX), the headers Host,
   // `User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)` and `Accept: */*` and no
   // others of the system's own; no body, no cookies, no cache. Redirects are followed, proxies
   // come from the operating system's settings, TLS certificates are verified against the

@@ -1,10 +1,19 @@
 // The HTTP client on libcurl (Linux and other POSIX systems).
+//
+// What libcurl does on its own and is relied on here: proxies come from http_proxy, https_proxy,
+// all_proxy and no_proxy (no proxy option is set, so nothing turns that off); dot segments of the
+// path are resolved; the path and query otherwise go out as given, except that libcurl writes
+// bytes of 0x80 and above in the path as %XX escapes; a URL with a space or a control byte is
+// refused (HttpGetBytes refuses those before any client sees them); the bodies of redirect
+// replies are skipped, so only the final reply's body reaches OnBody; TLS peers are verified
+// against the system's certificate store; no cookie engine and no cache exist unless asked for.
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <new>
+#include <optional>
 
 #include "lookup/http_client.h"
 
@@ -33,25 +42,23 @@ struct ListDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
+struct MultiDeleter {
+  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+
 // The state of one transfer, shared with libcurl's callbacks.
 struct Transfer {
-  CURL* easy = nullptr;
   Bytes body;
   std::size_t maxBodyBytes = 0;
-  std::chrono::milliseconds idleTimeout{0};
-  bool requestSent = false;       // the idle clock runs from here
-  Clock::time_point lastArrival;  // the request being sent, or the last byte of a reply
-
-  void Arrived() {
-    requestSent = true;
-    lastArrival = Clock::now();
-  }
+  bool replied = false;           // a byte of a reply has arrived
+  Clock::time_point lastArrival;  // of the last byte of any reply
 };
 
 extern "C" std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   const std::size_t offered = size * count;
-  transfer.Arrived();
+  transfer.replied = true;
+  transfer.lastArrival = Clock::now();
   const std::size_t room = transfer.maxBodyBytes - transfer.body.size();
   const std::size_t taken = std::min(offered, room);
   try {
@@ -63,25 +70,48 @@ extern "C" std::size_t OnBody(char* data, std::size_t size, std::size_t count, v
 }
 
 extern "C" std::size_t OnHeader(char*, std::size_t size, std::size_t count, void* user) {
-  static_cast<Transfer*>(user)->Arrived();
+  auto& transfer = *static_cast<Transfer*>(user);
+  transfer.replied = true;
+  transfer.lastArrival = Clock::now();
   return size * count;
 }
 
-// Called by libcurl about once a second while idle and more often while bytes flow; a nonzero
-// result ends the transfer.
-extern "C" int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  auto& transfer = *static_cast<Transfer*>(user);
-  if (!transfer.requestSent) {
-    // Until connecting (and the TLS handshake) is over, the connect timeout is in charge.
-    curl_off_t connectedAfter = 0;
-    if (curl_easy_getinfo(transfer.easy, CURLINFO_PRETRANSFER_TIME_T, &connectedAfter) !=
-            CURLE_OK ||
-        connectedAfter == 0) {
-      return 0;
+// Runs the transfer until it ends or no byte arrives for `idleTimeout` once the request is on its
+// way. Connecting (with the TLS handshake) is bounded by libcurl's connect timeout instead.
+void Perform(CURL* easy, Transfer& transfer, std::chrono::milliseconds idleTimeout) {
+  std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+  if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK)
+    return;
+  std::optional<Clock::time_point> sentAt;
+  for (;;) {
+    int running = 0;
+    if (curl_multi_perform(multi.get(), &running) != CURLM_OK || running == 0)
+      break;
+    if (!sentAt) {
+      long requestBytes = 0;  // of the request head sent, once it is on the wire
+      if (transfer.replied ||
+          (curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestBytes) == CURLE_OK &&
+           requestBytes > 0)) {
+        sentAt = Clock::now();
+      }
     }
-    transfer.Arrived();
+    // libcurl's own timers (the connect timeout among them) shorten the wait as they need.
+    auto wait = std::chrono::milliseconds(1000);
+    if (sentAt) {
+      const Clock::time_point quietSince =
+          transfer.replied ? std::max(*sentAt, transfer.lastArrival) : *sentAt;
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          quietSince + idleTimeout - Clock::now());
+      if (left.count() <= 0)
+        break;
+      wait = std::min(wait, left + std::chrono::milliseconds(1));
+    }
+    if (curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(wait.count()), nullptr) !=
+        CURLM_OK) {
+      break;
+    }
   }
-  return Clock::now() - transfer.lastArrival > transfer.idleTimeout ? 1 : 0;
+  curl_multi_remove_handle(multi.get(), easy);
 }
 
 class CurlHttpClient final : public HttpClient {
@@ -93,9 +123,7 @@ class CurlHttpClient final : public HttpClient {
       return {};
 
     Transfer transfer;
-    transfer.easy = easy.get();
     transfer.maxBodyBytes = limits.maxBodyBytes;
-    transfer.idleTimeout = limits.idleTimeout;
 
     CURL* e = easy.get();
     // Everything the request depends on must be set, or it is not sent at all.
@@ -119,15 +147,12 @@ class CurlHttpClient final : public HttpClient {
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody) == CURLE_OK &&
         curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer) == CURLE_OK &&
         curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader) == CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer) == CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, OnProgress) == CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer) == CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
+        curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer) == CURLE_OK;
     if (!ready)
       return {};
 
     // The outcome is not examined: after a failure the body bytes that arrived are the result.
-    curl_easy_perform(e);
+    Perform(e, transfer, limits.idleTimeout);
     return std::move(transfer.body);
   }
 };

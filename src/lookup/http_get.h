@@ -16,10 +16,13 @@ namespace lookup {
 //  - An empty URL yields empty at once: no client is made and nothing is sent.
 //  - The URL is cut at its first "#": the fragment is never sent.
 //  - Only "http://" and "https://" URLs (scheme in any case) are fetched; anything else is empty.
-//  - Escapes are neither added nor decoded: the path and query go out as given. A URL holding a
-//    byte that cannot stand unchanged on a request line (a space, a tab, CR, LF or another
-//    control byte) yields empty and nothing is sent: an added escape would change the request,
-//    a raw one would split or end the request line.
+//  - Escapes are not decoded and none are added: the path and query go out as given (dot
+//    segments of the path resolved), quotes, brackets and stray "%" included. The one exception
+//    is left to the client: it may write bytes of 0x80 and above in the path as %XX escapes,
+//    which a server reads as the same bytes (the curl client does; in the query they go raw).
+//  - A URL holding a byte that cannot stand unchanged on a request line (a space, a tab, CR, LF
+//    or another control byte) yields empty and nothing is sent: a raw one would split or end the
+//    request line, and an added escape would send another resource than the one named.
 //  - The client is made on the first fetch and kept; a failure to make it is not remembered.
 Bytes HttpGetBytes(const Text& url);
 
