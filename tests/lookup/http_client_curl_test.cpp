@@ -376,7 +376,7 @@ TEST_F(CurlClient, UnansweredConnectGivesUpAfterTheConnectTimeout) {
   EXPECT_TRUE(
       Fetch("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/", limits).empty());
   const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(took, limits.connectTimeout);
+  EXPECT_GE(took, limits.connectTimeout - 50ms);  // libcurl's timers run to the millisecond
   EXPECT_LT(took, limits.connectTimeout + 1500ms);
   for (int fd : fillers)
     ::close(fd);
