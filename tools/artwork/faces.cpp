@@ -28,8 +28,6 @@ void FaceBase(Canvas& c, Pt centre, double squash = 1.0) {
 
 void OpenEyes(Canvas& c, Pt left, Pt right, double rx, double ry) {
   c.Fill({Ellipse(left, rx, ry), Ellipse(right, rx, ry)}, kFeature);
-  c.Fill({Ellipse(left + Pt{-0.35, -0.7}, 0.45, 0.5), Ellipse(right + Pt{-0.35, -0.7}, 0.45, 0.5)},
-         Hex(0xFFFFFF), 0.9);
 }
 
 void Line(Canvas& c, std::vector<Pt> line, double width, Color colour = kFeature) {
@@ -48,7 +46,7 @@ Canvas Wondering(int look) {
   switch (look) {
     case 0:  // eyes open
     case 2:  // eyes open, one brow raised
-      OpenEyes(c, o + Pt{-3.4, -2}, o + Pt{3.4, -2}, 1.3, 2.0);
+      OpenEyes(c, o + Pt{-3.5, -1.5}, o + Pt{3.5, -1.5}, 0.9, 1.9);
       if (look == 2)
         Line(c, QuadCurve(o + Pt{1.8, -6.4}, o + Pt{3.6, -7.6}, o + Pt{5.4, -6.6}, 5), 0.9);
       Line(c, QuadCurve(o + Pt{-3.6, 4.6}, o + Pt{0, 3.8}, o + Pt{3.6, 5.0}, 6), 1.1);
@@ -58,10 +56,11 @@ Canvas Wondering(int look) {
       Line(c, QuadCurve(o + Pt{2.0, -1.8}, o + Pt{3.4, -0.8}, o + Pt{4.8, -1.8}, 5), 1.0);
       Line(c, QuadCurve(o + Pt{-3.6, 4.6}, o + Pt{0, 3.8}, o + Pt{3.6, 5.0}, 6), 1.1);
       break;
-    case 3:  // starting to squint
-      OpenEyes(c, o + Pt{-3.4, -1.6}, o + Pt{3.4, -1.6}, 1.4, 0.9);
-      Line(c, {o + Pt{-5.0, -3.4}, o + Pt{-1.8, -3.0}}, 0.9);
-      Line(c, {o + Pt{1.8, -3.0}, o + Pt{5.0, -3.4}}, 0.9);
+    case 3:  // starting to squint: lids come down over the eyes
+      c.Fill({Ellipse(o + Pt{-3.5, -0.9}, 0.9, 1.0), Ellipse(o + Pt{3.5, -0.9}, 0.9, 1.0)},
+             kFeature);
+      Line(c, {o + Pt{-5.0, -1.9}, o + Pt{-2.0, -1.7}}, 1.0);
+      Line(c, {o + Pt{2.0, -1.7}, o + Pt{5.0, -1.9}}, 1.0);
       Line(c, QuadCurve(o + Pt{-2.8, 4.8}, o + Pt{0, 4.2}, o + Pt{2.8, 4.8}, 6), 1.1);
       break;
     case 4:  // squinting hard
@@ -72,11 +71,10 @@ Canvas Wondering(int look) {
       Line(c, QuadCurve(o + Pt{-2.0, 5.2}, o + Pt{0, 4.4}, o + Pt{2.0, 5.2}, 6), 1.1);
       break;
     default: {  // turned away to the left: features crowd to one side
-      OpenEyes(c, o + Pt{-6.8, -2}, o + Pt{-1.8, -2}, 0.95, 1.9);
+      OpenEyes(c, o + Pt{-6.5, -1.5}, o + Pt{-1.5, -1.5}, 0.75, 1.9);
       Line(c, QuadCurve(o + Pt{-7.4, 4.8}, o + Pt{-5.2, 4.3}, o + Pt{-2.6, 5.0}, 6), 1.1);
-      const Contour ear = Ellipse(o + Pt{7.6, 0}, 1.6, 2.6);
-      c.Fill({ear}, Hex(0xF6B624));
-      c.Fill(OutlineOf(ear, 0.8), kFaceRim);
+      // The far side of the head, in shade.
+      c.Fill({Ellipse(o + Pt{4.5, 0.5}, 5.5, 9.5)}, Hex(0xE89A10), 0.35);
       break;
     }
   }
@@ -86,7 +84,7 @@ Canvas Wondering(int look) {
 // A broad grin with eyes screwed up in delight; `wide` opens the mouth a little more.
 Canvas Grinning(bool wide) {
   Canvas c = Blank();
-  const Pt o{12, wide ? 11.5 : 12.0};
+  const Pt o{12, 12};
   FaceBase(c, o);
   Line(c, QuadCurve(o + Pt{-5.4, -1.2}, o + Pt{-3.6, -4.4}, o + Pt{-1.8, -1.2}, 6), 1.3);
   Line(c, QuadCurve(o + Pt{1.8, -1.2}, o + Pt{3.6, -4.4}, o + Pt{5.4, -1.2}, 6), 1.3);

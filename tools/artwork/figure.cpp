@@ -32,7 +32,7 @@ const Color kSkinShade = Hex(0xE2A477);
 const Color kShoe = Hex(0x24222A);
 const Color kShirt = Hex(0xFFFFFF);
 const Color kTie = Hex(0xD3262E);
-const Color kHair = Hex(0x8A6A55);
+const Color kHair = Hex(0x6A5346);
 constexpr double kLine = 1.1;
 
 constexpr double kThigh = 18.5;
@@ -192,22 +192,32 @@ void DrawHead(Canvas& canvas, const Pose& pose) {
   // Head, wider at the jaw, bald on top.
   const Contour head = Ellipse(centre, 10.4, 11.4, 0.1);
   canvas.Fill({head}, RadialGradient(centre + Pt{-3, -4}, 13, kSkin, kSkinShade));
-  // A fringe of hair round the back of the head.
-  canvas.Fill(
-      Brush(QuadCurve(centre + Pt{2.5, -5.5}, centre + Pt{10.5, -3.5}, centre + Pt{6.5, 6}, 8),
-            {1.2, 2.4, 3.0, 3.4, 3.4, 3.2, 2.8, 2.0, 1.0}),
-      kHair);
+  // A fringe of hair round the back of the head, in a few short tufts.
+  const std::vector<Pt> fringe =
+      QuadCurve(centre + Pt{3.2, -6.2}, centre + Pt{11.2, -2.5}, centre + Pt{6.2, 6.8}, 10);
+  canvas.Fill(Brush(fringe, {0.8, 2.0, 2.8, 3.2, 3.4, 3.4, 3.3, 3.0, 2.6, 1.8, 0.8}), kHair);
   canvas.Fill(OutlineOf(head, kLine), kOutline);
+  for (std::size_t i = 2; i + 2 < fringe.size(); i += 2) {
+    canvas.Fill(Stroke({fringe[i] + Pt{-0.6, 0}, fringe[i] + Pt{0.9, 0.5}}, 0.6), kOutline, 0.5);
+  }
   // Shine on the bald crown.
   canvas.Fill({Ellipse(centre + Pt{-3.5, -8}, 3.2, 1.6, -0.35)}, Hex(0xFFFFFF), 0.6);
-  // Ear.
-  const Contour ear = Ellipse(centre + Pt{2.6, 0.5}, 2.5, 3.3, 0.2);
-  canvas.Fill({ear}, kSkinShade);
-  canvas.Fill(OutlineOf(ear, 0.9), kOutline);
-  canvas.Fill(
-      Stroke(QuadCurve(centre + Pt{2.0, -1.2}, centre + Pt{3.6, 0.5}, centre + Pt{2.2, 2.0}, 5),
-             0.7),
-      kOutline, 0.7);
+  // Rosy cheek.
+  canvas.Fill({Ellipse(centre + Pt{-5.2, 2.8}, 2.4, 1.6)}, Hex(0xF28A7A), 0.35);
+  // Ear: rimmed on the back only, open towards the face, with one fold.
+  const Pt earCentre = centre + Pt{2.5, 0.6};
+  canvas.Fill({Ellipse(earCentre, 2.6, 3.4, 0.15)},
+              RadialGradient(earCentre, 3.5, kSkin, kSkinShade));
+  std::vector<Pt> rim;
+  for (int i = 0; i <= 12; ++i) {
+    const double a = -1.9 + 3.8 * i / 12.0;
+    rim.push_back(Rotate(earCentre + Pt{2.6 * std::cos(a), 3.4 * std::sin(a)}, earCentre, 0.15));
+  }
+  canvas.Fill(Stroke(rim, 0.95), kOutline);
+  canvas.Fill(Stroke(QuadCurve(earCentre + Pt{0.2, -1.4}, earCentre + Pt{1.4, -0.2},
+                               earCentre + Pt{0.4, 1.2}, 5),
+                     0.7),
+              Hex(0xB9785A), 0.8);
   // Big round nose pointing the way he walks.
   const Contour nose = Ellipse(centre + Pt{-10.8, 1.2}, 3.4, 2.8, -0.2);
   canvas.Fill({nose}, RadialGradient(centre + Pt{-11.5, 0.3}, 3.6, Hex(0xFFD7B8), Hex(0xEE9E78)));

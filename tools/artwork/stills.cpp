@@ -62,7 +62,7 @@ Bytes WindowBackground() {
 Bytes ScanButton(bool hot) {
   Canvas canvas(80, 30);
   canvas.Clear(Hex(hot ? 0x00B5EC : 0x009FEB));
-  canvas.Fill(Lettering(40, 15, 17, 3, 1.7), Hex(0xFFFFFF));
+  canvas.Fill(Lettering(40, 15, 18, 2.5, 1.75), Hex(0xFFFFFF));
   return EncodeJpeg(Flatten(canvas, Hex(0xFFFFFF)), kJpegQuality);
 }
 
