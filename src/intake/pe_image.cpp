@@ -106,6 +106,9 @@ std::optional<PeImage> ReadPeImage(const ByteSource& file) {
     auto rawOffset = t.u32_at(at + 20);
     if (!virtualAddress || !rawSize || !rawOffset)
       return std::nullopt;
+    // Stored bytes that would run past the end of the file make the file unloadable.
+    if (std::uint64_t{*rawOffset} + *rawSize > file.size())
+      return std::nullopt;
     image.sections.push_back(PeSection{*virtualAddress, *rawSize, *rawOffset});
   }
   return image;

@@ -37,7 +37,8 @@ struct PeImage {
 
 // Reads the DOS header ("MZ", the PE header's offset at 0x3C), the "PE\0\0" signature, the
 // file header, the optional header (magic 0x10B for PE32, 0x20B for PE32+) with data
-// directory 2 (resources), and the section table. nullopt when any of it is missing or wrong.
+// directory 2 (resources), and the section table. nullopt when any of it is missing or wrong,
+// or when a section's stored bytes run past the end of the file.
 std::optional<PeImage> ReadPeImage(const ByteSource& file);
 
 }  // namespace intake
