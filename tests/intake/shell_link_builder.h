@@ -103,8 +103,10 @@ inline Bytes LocalLinkInfo(const std::string& base, const std::string& suffix,
 
 // LinkInfo of a target on a network share, optionally also reached through a mapped drive
 // (`local_base`, e.g. "Z:\").
+// `unicode_net_name` adds the Unicode copy of the share name (a 0x1C-byte network header).
 inline Bytes NetworkLinkInfo(const std::string& net_name, const std::string& suffix,
-                             const std::string& local_base = "") {
+                             const std::string& local_base = "",
+                             const std::u16string* unicode_net_name = nullptr) {
   const bool local = !local_base.empty();
   Bytes out(0x1C, 0);
   PutU32At(out, 4, 0x1C);
@@ -120,13 +122,14 @@ inline Bytes NetworkLinkInfo(const std::string& net_name, const std::string& suf
     PutAnsiZ(out, local_base);
   }
   PutU32At(out, 20, static_cast<std::uint32_t>(out.size()));
-  Bytes network;
-  PutU32(network, 0);
-  PutU32(network, 0);  // no device name, no provider type
-  PutU32(network, 0x14);
-  PutU32(network, 0);
-  PutU32(network, 0);
+  const std::uint32_t network_header = unicode_net_name ? 0x1C : 0x14;
+  Bytes network(network_header, 0);  // no device name, no provider type
+  PutU32At(network, 8, network_header);
   PutAnsiZ(network, net_name);
+  if (unicode_net_name) {
+    PutU32At(network, 0x14, static_cast<std::uint32_t>(network.size()));
+    PutUnicodeZ(network, *unicode_net_name);
+  }
   PutU32At(network, 0, static_cast<std::uint32_t>(network.size()));
   out.insert(out.end(), network.begin(), network.end());
   PutU32At(out, 24, static_cast<std::uint32_t>(out.size()));

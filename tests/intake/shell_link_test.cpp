@@ -19,8 +19,9 @@ std::string Show(const std::optional<intake::ShellLink>& link) {
 }
 
 TEST(ReadShellLink, ReadsTheTargetFromEachKindOfLinkInfo) {
-  const std::u16string wide_base = u"C:\\\u5de5\u5177\\";  // C:\工具\ (in GBK)
-  const std::u16string wide_suffix = u"\U00020000.exe";    // outside GBK
+  const std::u16string wide_base = u"C:\\\u5de5\u5177\\";      // C:\工具\ (in GBK)
+  const std::u16string wide_suffix = u"\U00020000.exe";        // outside GBK
+  const std::u16string wide_share = u"\\\\srv\\\u5de5\u5177";  // \\srv\工具
   const struct {
     const char* what;
     Bytes link;
@@ -46,6 +47,10 @@ TEST(ReadShellLink, ReadsTheTargetFromEachKindOfLinkInfo) {
        Concat({Header(kHasLinkInfo), NetworkLinkInfo("\\\\server\\share", "a.txt", "Z:\\"),
                Terminal()}),
        "\\\\server\\share\\a.txt", ""},
+      {"a Unicode share name wins over the ANSI one",
+       Concat({Header(kHasLinkInfo), NetworkLinkInfo("\\\\srv\\??", "a.txt", "", &wide_share),
+               Terminal()}),
+       "\\\\srv\\\xB9\xA4\xBE\xDF\\a.txt", ""},
       {"the share itself gives its name without a separator",
        Concat({Header(kHasLinkInfo), NetworkLinkInfo("\\\\server\\share", ""), Terminal()}),
        "\\\\server\\share", ""},
