@@ -242,6 +242,10 @@ TEST_P(Stall, EndsAfterTheIdleTimeoutWithWhatArrived) {
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_GE(took, limits.idleTimeout);
   EXPECT_LT(took, limits.idleTimeout + 1500ms);
+  // The fetch closed its connection: the stalled server sees the end at once.
+  const auto closing = std::chrono::steady_clock::now();
+  EXPECT_EQ(server.Connections(), 1u);
+  EXPECT_LT(std::chrono::steady_clock::now() - closing, 1s);
 }
 
 INSTANTIATE_TEST_SUITE_P(
