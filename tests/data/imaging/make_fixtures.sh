@@ -19,7 +19,7 @@ convert "$tmp/src.png" -depth 8 rgb:"$tmp/src.rgb"
 # Windows bitmaps.
 convert "$tmp/src.png" -monochrome BMP3:bmp_1bit.bmp
 convert "$tmp/src.png" -colors 16 BMP3:bmp_4bit.bmp
-convert "$tmp/src.png" -colors 100 -type palette BMP3:bmp_8bit.bmp
+convert "$tmp/src.png" -colors 100 -type palette -compress None BMP3:bmp_8bit.bmp
 convert "$tmp/src.png" -colors 100 -type palette -compress RLE BMP3:bmp_rle8.bmp
 convert "$tmp/src.png" -define bmp:subtype=RGB565 BMP:bmp_565_v5.bmp
 convert "$tmp/src.png" -define bmp:subtype=RGB555 BMP:bmp_555_v5.bmp
@@ -50,6 +50,8 @@ convert -size 9x6 xc:none -fill '#ff8000' -draw 'rectangle 1,1 6,4' -fill '#8000
   -draw 'point 0,0' PNG8:"$tmp/png_palette.png"
 convert "$tmp/src.png" -depth 16 PNG48:"$tmp/png_rgb16.png"
 convert "$tmp/src.png" -alpha on -channel A -fx 'i/w' -interlace PNG PNG32:"$tmp/png_rgba_interlaced.png"
+convert -size 48x48 gradient:'#ff4000-#0040ff' -fill white -draw 'circle 24,24 24,12' \
+  PNG24:"$tmp/png_truecolour48.png"
 convert "$tmp/src.png" -colorspace Gray -alpha on -channel A -fx 'j/h' -type GrayscaleAlpha \
   PNG:"$tmp/png_grey_alpha.png"
 
@@ -171,7 +173,7 @@ def icon_file(images, kind=1):
         blobs += blob
     return out + blobs
 
-for name in ("png_palette", "png_rgb16", "png_rgba_interlaced", "png_grey_alpha"):
+for name in ("png_truecolour48", "png_palette", "png_rgb16", "png_rgba_interlaced", "png_grey_alpha"):
     blob = open(os.path.join(tmp, name + ".png"), "rb").read()
     w, h = struct.unpack(">II", blob[16:24])
     open("ico_" + name + ".ico", "wb").write(icon_file([(w, h, 0, blob)]))
@@ -182,6 +184,15 @@ ico[2] = 2
 ico[10:14] = struct.pack("<HH", 3, 2)
 open("cur_4bit.cur", "wb").write(bytes(ico))
 PY
+
+# Reference decodes of the image of each shared sample icon that is shown.
+shared=${CHASHA_FIXTURES_DIR:-../../../../shared/fixtures}/ico
+for pick in alpha:0 col16:0 mixed:1 png256:1 zeta:0; do
+  name=${pick%:*}
+  index=${pick#*:}
+  convert "$shared/$name.ico[$index]" -depth 8 -define png:exclude-chunks=date,time \
+    PNG32:"shared_${name}_$index.ref.png"
+done
 
 # Reference decodes.
 # ImageMagick does not read an 8-bit PCX without its colour table (its test spells out the grey
