@@ -6,6 +6,9 @@
 function(chasha_module name)
   cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/${name}/*.cpp")
+  # Event handlers (handle_*.cpp) reach the window; they build into chasha_handlers instead,
+  # so a folder's own library does not depend on the window model.
+  list(FILTER srcs EXCLUDE REGEX "/handle_[^/]*\\.cpp$")
   set(lib chasha_${name})
   if(srcs)
     add_library(${lib} STATIC ${srcs})

@@ -1,0 +1,17 @@
+// The scan button's handler: asks the reputation service about the dropped file's MD5 and
+// shows the verdict.
+#pragma once
+
+#include "common/types.h"
+
+namespace lookup {
+
+// The query URL for an MD5 text: the text goes in unchanged, and sha1 is always empty.
+Text ReputationQueryUrl(const Text& reputationServiceHost, const Text& md5);
+
+// The clicked event of 图形按钮2. Starts the walking figure, fetches the verdict for the MD5 in
+// 编辑框2 from `reputationServiceHost`, copies the inspected path into the hint label and shows
+// the verdict sentence and icon (nothing for a status it does not know).
+void HandleScanClick(const Text& reputationServiceHost);
+
+}  // namespace lookup

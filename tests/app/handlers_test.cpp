@@ -1,0 +1,298 @@
+// The handlers driven through the real window model, with recording ports, real files and a
+// real HTTP server on loopback.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/fake_ports.h"
+#include "intake/handle_got_file.h"
+#include "intake/md5.h"
+#include "lookup/handle_scan_click.h"
+#include "presentation/handle_walking_figure.h"
+#include "resources/artwork.h"
+#include "support/fixtures.h"
+#include "support/loopback_server.h"
+#include "text/encoding.h"
+#include "window/ids.h"
+#include "window/main_window.h"
+#include "window/properties.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ids = window::ids;
+using testsupport::TempDir;
+using window::PropertyKind;
+
+Text Gb(const char* utf8) {
+  return text::Utf8ToGb18030(utf8);
+}
+Text Native(const fs::path& p) {
+  return text::Utf8ToGb18030(p.string());
+}
+
+Text ReadText(std::int32_t control) {
+  return window::ReadText(ids::MainWindow, control);
+}
+Bytes ReadPicture(std::int32_t control) {
+  return std::get<Bytes>(window::ReadProperty(ids::MainWindow, control, PropertyKind::kPicture));
+}
+Bytes Bytes_(std::span<const std::uint8_t> s) {
+  return Bytes(s.begin(), s.end());
+}
+
+const Text kEmptyMd5 = "d41d8cd98f00b204e9800998ecf8427e";
+
+Text NameAndSize(const Text& name, const Text& size) {
+  return Gb("文件名：") + name + Gb("\r\n\r\n文件大小：") + size;
+}
+
+class Handlers : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(window_.Load()); }
+
+  void Drop(const Text& eventText) { intake::HandleGotFile(eventText, iconPath(), drop_); }
+  fs::path iconPath() const { return cache_.path() / "chasha" / "1.ico"; }
+  fs::path Write(const std::string& name, const std::string& content) {
+    const fs::path p = files_ / name;
+    std::ofstream(p, std::ios::binary) << content;
+    return p;
+  }
+  fs::path CopyFixture(const std::string& relative, const std::string& name) {
+    const fs::path p = files_ / name;
+    fs::copy_file(testsupport::FixturesDir() / relative, p);
+    return p;
+  }
+
+  testsupport::RecordingPorts ports_;
+  window::MainWindow window_{ports_, {}};
+  intake::DropState drop_;
+  TempDir files_;
+  TempDir cache_;
+};
+
+TEST_F(Handlers, CreatedRegistersTheDropTarget) {
+  intake::HandleCreated(ports_);
+  EXPECT_EQ(ports_.dropRegistrations, 1);
+}
+
+TEST_F(Handlers, DroppedProgramShowsPathDigestIconNameAndSize) {
+  const fs::path exe = CopyFixture("pe/groups-pe64.exe", "setup.exe");
+  Drop(Native(exe));
+  EXPECT_EQ(ReadText(ids::编辑框1), Native(exe));
+  EXPECT_EQ(ReadText(ids::编辑框2), intake::Md5Hex(testsupport::ReadFileBytes(exe)));
+  EXPECT_EQ(ReadText(ids::透明标签3), NameAndSize("setup.exe", std::to_string(fs::file_size(exe))));
+  const Bytes icon = ReadPicture(ids::图片框1);
+  ASSERT_FALSE(icon.empty());
+  EXPECT_EQ(icon, testsupport::ReadFileBytes(iconPath()));
+  // The icon folder is private to the user.
+  struct stat st {};
+  ASSERT_EQ(::stat(iconPath().parent_path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(Handlers, FileWithoutIconClearsTheEarlierIcon) {
+  Drop(Native(CopyFixture("ico/alpha.ico", "a.ico")));
+  ASSERT_FALSE(ReadPicture(ids::图片框1).empty());
+  Drop(Native(Write("notes.txt", "hello")));
+  EXPECT_TRUE(ReadPicture(ids::图片框1).empty());
+  // The icon file itself stays for later runs.
+  EXPECT_TRUE(fs::exists(iconPath()));
+}
+
+// Drops whose path names no readable file get no digest at all, so a scan can't show the verdict
+// of some other content (the empty input's) for them.
+TEST_F(Handlers, UnreadableDropsLeaveNoDigest) {
+  const fs::path folder = files_.path() / "docs";
+  fs::create_directory(folder);
+  const Text a = Native(Write("a.exe", "A"));
+  const Text b = Native(Write("b.exe", "B"));
+  struct Case {
+    const char* what;
+    Text eventText;
+    Text name;
+    Text size;
+  };
+  const Case cases[] = {
+      {"missing file", Native(files_.path() / "gone.exe"), "gone.exe", "-1"},
+      {"folder", Native(folder), "docs", "0"},
+      // Several files arrive as one text that names no file; the last "." is followed by CR LF,
+      // so it is never taken for a shortcut.
+      {"two files", a + "\r\n" + b + "\r\n", "b.exe\r\n", "-1"},
+  };
+  for (const Case& c : cases) {
+    Drop(Native(Write("first.txt", "x")));  // leave a digest that must not survive
+    Drop(c.eventText);
+    EXPECT_EQ(ReadText(ids::编辑框1), c.eventText) << c.what;
+    EXPECT_EQ(ReadText(ids::编辑框2), "") << c.what;
+    EXPECT_EQ(ReadText(ids::透明标签3), NameAndSize(c.name, c.size)) << c.what;
+  }
+}
+
+TEST_F(Handlers, EmptyFileGetsTheDigestOfEmptyInput) {
+  const fs::path empty = Write("empty.bin", "");
+  Drop(Native(empty));
+  EXPECT_EQ(ReadText(ids::编辑框2), kEmptyMd5);
+  EXPECT_EQ(ReadText(ids::透明标签3), NameAndSize("empty.bin", "0"));
+}
+
+TEST_F(Handlers, NameIsCutAtTheLastSlashOrBackslash) {
+  struct Case {
+    Text path, name;
+  };
+  const Case cases[] = {
+      {"plain", "plain"},
+      {"C:\\data\\setup.exe", "setup.exe"},
+      {"/tmp/a\\b/c", "c"},
+      {"/tmp/a/b\\c", "c"},
+      {"C:\\data\\", ""},
+      // A backslash byte inside a double-byte character does not split it.
+      {"/x/\x95\x5C.exe", "\x95\x5C.exe"},
+  };
+  for (const Case& c : cases) {
+    Drop(c.path);
+    EXPECT_EQ(ReadText(ids::透明标签3), NameAndSize(c.name, "-1")) << c.path;
+  }
+}
+
+TEST_F(Handlers, ShortcutShowsItsTargetButItsOwnSize) {
+  // The target is a Windows path that names nothing here: no digest, the target's name, and the
+  // shortcut's own size.
+  const fs::path lnk = CopyFixture("lnk/02_app_noargs.lnk", "app.lnk");
+  Drop(Native(lnk));
+  const Text target = ReadText(ids::编辑框1);
+  ASSERT_FALSE(target.empty());
+  EXPECT_NE(target.back(), ' ') << "the resolved target is trimmed";
+  EXPECT_EQ(drop_.resolvedTargetPath, target);
+  EXPECT_EQ(ReadText(ids::编辑框2), "");
+  const Text name = target.substr(target.find_last_of('\\') + 1);
+  EXPECT_EQ(ReadText(ids::透明标签3), NameAndSize(name, std::to_string(fs::file_size(lnk))));
+
+  // Only "lnk" and "LNK" make a shortcut: a mixed-case extension is an ordinary file.
+  const fs::path mixed = files_.path() / "app.Lnk";
+  fs::copy_file(lnk, mixed);
+  Drop(Native(mixed));
+  EXPECT_EQ(ReadText(ids::编辑框1), Native(mixed));
+  EXPECT_EQ(ReadText(ids::编辑框2), intake::Md5Hex(testsupport::ReadFileBytes(mixed)));
+  EXPECT_EQ(drop_.resolvedTargetPath, target) << "an ordinary drop keeps the last target";
+}
+
+TEST_F(Handlers, DamagedShortcutLeavesAnEmptyTarget) {
+  const fs::path lnk = Write("bad.lnk", "not a shortcut");
+  Drop(Native(lnk));
+  EXPECT_EQ(ReadText(ids::编辑框1), "");
+  EXPECT_EQ(ReadText(ids::编辑框2), "");
+  EXPECT_EQ(ReadText(ids::透明标签3), NameAndSize("", "14"));
+}
+
+// The scan, against a real server on loopback.
+class Scan : public Handlers {
+ protected:
+  Text Host() const { return "127.0.0.1:" + std::to_string(server_.port()); }
+  void ScanWithReply(const std::string& body) {
+    server_.Enqueue(
+        testsupport::ServerReply::Send(testsupport::HttpResponse("HTTP/1.0 200 OK", body)));
+    lookup::HandleScanClick(Host());
+  }
+  testsupport::LoopbackServer server_;
+};
+
+TEST_F(Scan, SendsTheDigestAndShowsTheVerdict) {
+  const fs::path exe = Write("x.exe", "some program");
+  Drop(Native(exe));
+  const Text md5 = ReadText(ids::编辑框2);
+  ScanWithReply(R"([{"md5":"x","db_stat":2}])");
+
+  const auto requests = server_.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(testsupport::ParseRequestHead(requests[0]).requestLine,
+            "GET /secure/isAnalysised?md5=" + md5 + "&sha1= HTTP/1.0");
+  EXPECT_EQ(ReadText(ids::透明标签1), Gb("这个文件属于安全文件，放心使用"));
+  EXPECT_EQ(ReadPicture(ids::图片框2), Bytes_(resources::SafeVerdictGif()));
+  EXPECT_EQ(ReadText(ids::透明标签4), Native(exe));
+  EXPECT_EQ(ReadPicture(ids::图片框3), Bytes_(resources::WalkingFigureGif()));
+  EXPECT_EQ(ports_.timerPeriods[ids::时钟1], 1000);
+}
+
+TEST_F(Scan, VerdictTable) {
+  const Text unknown = Gb("这个文件还没有被发现哦（未知文件）");
+  const Text safe = Gb("这个文件属于安全文件，放心使用");
+  const Text virus = Gb("这个文件存在病毒，建议删除");
+  const Bytes unknownGif = Bytes_(resources::UnknownVerdictGif());
+  const Bytes safeGif = Bytes_(resources::SafeVerdictGif());
+  const Bytes virusGif = Bytes_(resources::VirusVerdictGif());
+  struct Case {
+    const char* what;
+    std::string body;
+    Text sentence;  // after a first scan that showed the virus verdict
+    Bytes icon;
+  };
+  const Case cases[] = {
+      {"safe", R"({"db_stat":2}])", safe, safeGif},
+      {"virus", R"({"db_stat":3}])", virus, virusGif},
+      {"empty reply", "", unknown, unknownGif},
+      {"empty status", R"({"db_stat":}])", unknown, unknownGif},
+      {"no end marker", R"({"db_stat":2})", unknown, unknownGif},
+      {"unknown status keeps the verdict", R"({"db_stat":1}])", virus, virusGif},
+      {"quoted status keeps the verdict", R"({"db_stat":"2"}])", virus, virusGif},
+      {"first marker counts", R"({"db_stat":3}],{"db_stat":2}])", virus, virusGif},
+      {"a zero byte ends the reply", std::string("{\"db_stat\":2", 12) + '\0' + "}]", unknown,
+       unknownGif},
+  };
+  for (const Case& c : cases) {
+    ScanWithReply(R"({"db_stat":3}])");
+    ScanWithReply(c.body);
+    EXPECT_EQ(ReadText(ids::透明标签1), c.sentence) << c.what;
+    EXPECT_EQ(ReadPicture(ids::图片框2), c.icon) << c.what;
+  }
+}
+
+TEST_F(Scan, BeforeAnyDropSendsAnEmptyDigestAndBlanksTheHint) {
+  ScanWithReply("");
+  const auto requests = server_.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(testsupport::ParseRequestHead(requests[0]).requestLine,
+            "GET /secure/isAnalysised?md5=&sha1= HTTP/1.0");
+  EXPECT_EQ(ReadText(ids::透明标签4), "");
+}
+
+TEST(ReputationQueryUrl, JoinsHostDigestAndEmptySha1) {
+  EXPECT_EQ(lookup::ReputationQueryUrl("example.org", "abc"),
+            "http://example.org/secure/isAnalysised?md5=abc&sha1=");
+}
+
+TEST_F(Handlers, TicksWalkTheFigureLeftUntilTheClamp) {
+  EXPECT_EQ(window::ReadLeft(ids::MainWindow, ids::图片框3), 168);
+  presentation::HandleTimerTick();
+  EXPECT_EQ(window::ReadLeft(ids::MainWindow, ids::图片框3), 163);
+  for (int i = 1; i < 10; ++i)
+    presentation::HandleTimerTick();
+  EXPECT_EQ(window::ReadLeft(ids::MainWindow, ids::图片框3), 118);
+  for (int i = 10; i < 6559; ++i)
+    presentation::HandleTimerTick();
+  EXPECT_EQ(window::ReadLeft(ids::MainWindow, ids::图片框3), -32627);
+  presentation::HandleTimerTick();
+  EXPECT_EQ(window::ReadLeft(ids::MainWindow, ids::图片框3), -32627);
+}
+
+TEST_F(Handlers, HintPressOpensThePageEveryTime) {
+  presentation::HandleHintPress(3, 4, 0, ports_, "http://example.org/?fromuid=1");
+  presentation::HandleHintPress(3, 4, 1, ports_, "http://example.org/?fromuid=1");
+  EXPECT_EQ(ports_.openedPages,
+            (std::vector<Text>{"http://example.org/?fromuid=1", "http://example.org/?fromuid=1"}));
+}
+
+TEST_F(Handlers, CloseClickDestroysOnlyAfterTheClick) {
+  presentation::HandleCloseClick(window_);
+  presentation::HandleCloseClick(window_);
+  EXPECT_FALSE(window_.destroyed());
+  EXPECT_TRUE(ports_.quitCodes.empty());
+  ports_.RunPosted();
+  EXPECT_TRUE(window_.destroyed());
+  EXPECT_EQ(ports_.quitCodes, std::vector<int>{0});
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#include "app/program.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/fake_ports.h"
+#include "window/ids.h"
+#include "window/properties.h"
+
+namespace {
+
+TEST(ProgramStart, BuildsShowsRunsAndEndsWithZero) {
+  testsupport::RecordingPorts ports;
+  int shown = 0;
+  int loops = 0;
+  window::MainWindow* shownWindow = nullptr;
+  const int code = app::ProgramStart(
+      ports, app::BuiltInConstants(),
+      [&](window::MainWindow& w) {
+        ++shown;
+        shownWindow = &w;
+        // The created event has run before the window is shown.
+        EXPECT_EQ(ports.dropRegistrations, 1);
+        EXPECT_FALSE(w.destroyed());
+      },
+      [&] {
+        ++loops;
+        // Esc while the loop runs destroys the window at once and ends the loop with 0.
+        EXPECT_TRUE(shownWindow->KeyDown(window::MainWindow::kKeyEscape));
+        EXPECT_TRUE(shownWindow->destroyed());
+        return ports.quitCodes.empty() ? -2 : ports.quitCodes.back();
+      });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(loops, 1);
+  EXPECT_EQ(ports.quitCodes, std::vector<int>{0});
+}
+
+TEST(BuiltInConstants, IconFileLivesInTheUsersCache) {
+  const char* saved = std::getenv("XDG_CACHE_HOME");
+  const std::string restore = saved ? saved : "";
+  const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  setenv("XDG_CACHE_HOME", "/tmp/chasha-cache-test", 1);
+  EXPECT_EQ(app::BuiltInConstants().iconTempPath, "/tmp/chasha-cache-test/chasha/1.ico");
+  // A relative XDG_CACHE_HOME is invalid and ignored in favour of ~/.cache.
+  setenv("XDG_CACHE_HOME", "relative", 1);
+  setenv("HOME", "/home/someone", 1);
+  EXPECT_EQ(app::BuiltInConstants().iconTempPath, "/home/someone/.cache/chasha/1.ico");
+  setenv("HOME", home.c_str(), 1);
+  if (saved) {
+    setenv("XDG_CACHE_HOME", restore.c_str(), 1);
+  } else {
+    unsetenv("XDG_CACHE_HOME");
+  }
+}
+
+}  // namespace
