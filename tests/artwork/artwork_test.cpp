@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "artwork.h"
 #include "artwork/image_readers.h"
 #include "resources/artwork.h"
 #include "support/fixtures.h"
@@ -53,30 +53,29 @@ const Embedded kEmbedded[] = {
     {"DefaultIcon.ico", resources::DefaultIcon},
 };
 
+// Runs the generator program into a fresh folder: every file it writes must equal, byte for
+// byte, the committed file and the copy embedded in the binary.
 TEST(Artwork, GeneratorReproducesTheCommittedAndEmbeddedFiles) {
-  const std::vector<artwork::ArtworkFile> made = artwork::MakeArtwork();
-  ASSERT_EQ(made.size(), std::size(kEmbedded));
+  testsupport::TempDir out;
+  ASSERT_FALSE(out.path().empty());
+  const std::string command =
+      std::string("'") + CHASHA_ARTWORK_TOOL + "' '" + out.path().string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const auto written = std::distance(std::filesystem::directory_iterator(out.path()),
+                                     std::filesystem::directory_iterator{});
+  EXPECT_EQ(static_cast<std::size_t>(written), std::size(kEmbedded))
+      << "the generator writes files nobody embeds";
   const std::filesystem::path folder = std::filesystem::path(CHASHA_SOURCE_DIR) / "resources";
   for (const Embedded& e : kEmbedded) {
     SCOPED_TRACE(e.file);
-    auto it = std::find_if(made.begin(), made.end(),
-                           [&](const artwork::ArtworkFile& f) { return f.name == e.file; });
-    ASSERT_NE(it, made.end());
-    ASSERT_FALSE(it->bytes.empty());
+    ASSERT_TRUE(std::filesystem::exists(out / e.file));
+    const Bytes made = testsupport::ReadFileBytes(out / e.file);
     const Bytes committed = testsupport::ReadFileBytes(folder / e.file);
-    EXPECT_TRUE(committed == it->bytes) << "regenerate with: chasha_artwork resources";
+    ASSERT_FALSE(made.empty());
+    EXPECT_TRUE(committed == made) << "regenerate with: chasha_artwork resources";
     const Span embedded = e.bytes();
     EXPECT_TRUE(std::equal(embedded.begin(), embedded.end(), committed.begin(), committed.end()))
         << "the embedded copy differs from the file";
-  }
-}
-
-TEST(Artwork, GeneratorIsDeterministic) {
-  const auto first = artwork::MakeArtwork();
-  const auto second = artwork::MakeArtwork();
-  ASSERT_EQ(first.size(), second.size());
-  for (std::size_t i = 0; i < first.size(); ++i) {
-    EXPECT_TRUE(first[i].bytes == second[i].bytes) << first[i].name;
   }
 }
 
