@@ -1,5 +1,6 @@
 #include "imaging/gif_decoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/byte_reader.h"
@@ -199,10 +200,18 @@ std::optional<GifFrame> GifStream::NextFrame() {
       return damaged();
 
     GifFrame frame;
+    // Only the part inside the logical screen is kept: nothing outside it is ever shown, and
+    // the frame's memory stays within the screen's.
+    int shownWidth = std::max(0, std::min<int>(*width, screenWidth_ - *left));
+    int shownHeight = std::max(0, std::min<int>(*height, screenHeight_ - *top));
+    if (shownWidth == 0 || shownHeight == 0) {
+      shownWidth = 0;
+      shownHeight = 0;
+    }
     frame.left = *left;
     frame.top = *top;
-    frame.width = *width;
-    frame.height = *height;
+    frame.width = shownWidth;
+    frame.height = shownHeight;
     frame.disposal = disposal;
     frame.transparent = transparent_;
     frame.transparentIndex = transparentIndex_;
@@ -210,16 +219,19 @@ std::optional<GifFrame> GifStream::NextFrame() {
     frame.hasControl = hasControl;
     frame.interlaced = (*packed & 0x40) != 0;
 
-    if (*width != 0 && *height != 0) {
+    if (shownWidth > 0 && shownHeight > 0) {
       const std::size_t count = std::size_t{*width} * std::size_t{*height};
-      std::vector<std::uint8_t> indices;
-      indices.reserve(count);
+      std::vector<std::uint8_t> indices;  // grows only as far as the data reaches
       const std::size_t decoded = DecodeGifLzw(compressed, *minCodeSize, count, indices);
-      frame.pixels = Image(*width, *height, 0);  // undecoded pixels stay transparent
+      frame.pixels = Image(shownWidth, shownHeight, 0);  // undecoded pixels stay transparent
       for (std::size_t i = 0; i < decoded; ++i) {
-        const int sourceRow = static_cast<int>(i / *width);
         const int x = static_cast<int>(i % *width);
+        if (x >= shownWidth)
+          continue;
+        const int sourceRow = static_cast<int>(i / *width);
         const int y = frame.interlaced ? InterlacedRow(sourceRow, *height) : sourceRow;
+        if (y >= shownHeight)
+          continue;
         const std::uint8_t index = indices[i];
         Pixel colour = 0;
         if (!(frame.transparent && index == frame.transparentIndex)) {

@@ -42,8 +42,8 @@ enum class GifDisposal : std::uint8_t {
 };
 
 struct GifFrame {
-  // Position and size in logical-screen pixels, as the image descriptor gives them. The
-  // rectangle may reach past the logical screen; drawing clips it.
+  // Position as the image descriptor gives it; size of the part of the image that lies
+  // within the logical screen (0 when none does). Pixels outside the screen are never kept.
   int left = 0;
   int top = 0;
   int width = 0;
@@ -54,8 +54,8 @@ struct GifFrame {
   int delay = 0;            // hundredths of a second, 0-65535
   bool hasControl = false;  // the frame had a graphic control extension of its own
   bool interlaced = false;
-  // width x height pixels: opaque colours from the colour table, alpha 0 where the frame is
-  // transparent (the transparent index with the flag set, or pixels the LZW data missed).
+  // width x height pixels (the shown part): opaque colours from the colour table, alpha 0 where the
+  // frame is transparent (the transparent index with the flag set, or pixels the LZW data missed).
   // Indices beyond the colour table give opaque black.
   Image pixels;
 };

@@ -335,6 +335,46 @@ TEST(GifStream, InterlacedRowsLandInPlaceForEveryHeight) {
   }
 }
 
+TEST(GifStream, FramesAreCutToTheLogicalScreen) {
+  struct Case {
+    int left, top, width, height;
+    bool interlaced;
+    int shownWidth, shownHeight;
+  };
+  const Case cases[] = {
+      {2, 1, 4, 3, false, 2, 1}, {2, 1, 4, 3, true, 2, 1},  {0, 0, 9, 9, true, 4, 2},
+      {4, 0, 3, 3, false, 0, 0}, {0, 2, 3, 3, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    GifImageSpec spec = Solid(c.left, c.top, c.width, c.height, 0);
+    spec.interlaced = c.interlaced;
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        spec.indices[static_cast<std::size_t>(y * c.width + x)] =
+            static_cast<std::uint8_t>((x + 2 * y) % 8);
+      }
+    }
+    const Bytes gif = GifWriter(4, 2, kPalette).Image(spec).Trailer().bytes();
+    auto stream = GifStream::Open(gif);
+    ASSERT_TRUE(stream);
+    auto frame = stream->NextFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->left, c.left);
+    EXPECT_EQ(frame->top, c.top);
+    ASSERT_EQ(frame->width, c.shownWidth);
+    ASSERT_EQ(frame->height, c.shownHeight);
+    ASSERT_EQ(frame->pixels.width * frame->pixels.height, c.shownWidth * c.shownHeight);
+    for (int y = 0; y < c.shownHeight; ++y) {
+      for (int x = 0; x < c.shownWidth; ++x) {
+        const Rgb want = kPalette[static_cast<std::size_t>((x + 2 * y) % 8)];
+        EXPECT_EQ(frame->pixels.at(x, y), MakePixel(want[0], want[1], want[2]))
+            << c.left << "," << c.top << " " << c.width << "x" << c.height << " at " << x << ","
+            << y;
+      }
+    }
+  }
+}
+
 // ---- LZW ----
 
 // Packs codes of the given widths, least significant bit first.

@@ -106,6 +106,8 @@ class Recorder {
       std::lock_guard lock(mutex_);
       if (shown_.size() < keep_)
         shown_.push_back({clock_->NowMs(), canvas});
+      if (drawMs_ > 0)
+        static_cast<FakeClock&>(*clock_).Advance(drawMs_);
       changed_.notify_all();
     };
   }
