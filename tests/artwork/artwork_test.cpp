@@ -188,6 +188,10 @@ TEST_P(GifPictures, HeaderTableFramesAndTiming) {
   EXPECT_EQ(gif->height, c.side_h);
   EXPECT_EQ(gif->globalTableSize, c.tableSize);
   EXPECT_EQ(gif->loopCount, c.loopCount);
+  // Players that clear to the background colour must clear to white, as the picture boxes are.
+  ASSERT_LT(gif->backgroundIndex, static_cast<int>(gif->globalTable.size()));
+  const Rgb background = gif->globalTable[static_cast<std::size_t>(gif->backgroundIndex)];
+  EXPECT_TRUE(Near(background, {255, 255, 255}, 0)) << Show(background);
   ASSERT_EQ(gif->frames.size(), c.delays.size());
   for (std::size_t i = 0; i < gif->frames.size(); ++i) {
     SCOPED_TRACE("frame " + std::to_string(i + 1));

@@ -187,8 +187,10 @@ std::optional<GifFacts> ReadGif(std::span<const std::uint8_t> bytes) {
   auto w = in.U16();
   auto h = in.U16();
   auto packed = in.U8();
-  if (!w || !h || !packed || !in.Skip(2))
+  auto background = in.U8();
+  if (!w || !h || !packed || !background || !in.Skip(1))
     return std::nullopt;
+  gif.backgroundIndex = *background;
   gif.width = *w;
   gif.height = *h;
   if (*packed & 0x80) {

@@ -47,6 +47,7 @@ struct GifFacts {
   int width = 0;
   int height = 0;
   int globalTableSize = 0;  // 0 without a global table
+  int backgroundIndex = 0;
   std::vector<Rgb> globalTable;
   std::optional<int> loopCount;  // from a NETSCAPE2.0 application extension
   std::vector<GifFrameFacts> frames;

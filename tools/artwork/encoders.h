@@ -41,8 +41,8 @@ struct GifFrame {
 struct GifImage {
   int width = 0;
   int height = 0;
-  std::vector<Rgb8> palette;  // 2, 4, ..., 256 entries
-  int transparentIndex = 0;
+  std::vector<Rgb8> palette;     // 2, 4, ..., 256 entries
+  int transparentIndex = 0;      // also written as the background colour index
   std::optional<int> loopCount;  // NETSCAPE2.0 application extension when set
   std::vector<GifFrame> frames;
 };

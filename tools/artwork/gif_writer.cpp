@@ -110,7 +110,8 @@ Bytes EncodeGif(const GifImage& gif) {
   Put16(out, gif.height);
   const int bits = BitsFor(gif.palette.size());
   out.push_back(static_cast<std::uint8_t>(0x80 | ((bits - 1) << 4) | (bits - 1)));
-  out.push_back(0);  // background colour index
+  // The see-through slot doubles as the background colour; its table entry is white.
+  out.push_back(static_cast<std::uint8_t>(gif.transparentIndex));
   out.push_back(0);  // no aspect ratio
   for (std::size_t i = 0; i < (std::size_t{1} << bits); ++i) {
     const Rgb8 c = i < gif.palette.size() ? gif.palette[i] : Rgb8{};
