@@ -16,7 +16,8 @@
 // delay and transparency of the frame before it.
 //
 // Untrusted data: everything is read through ByteReader; screens and frames larger than
-// kMaxImageSide / kMaxImagePixels are refused before anything is allocated; the LZW decoder
+// kMaxImageSide / kMaxImagePixels are refused before anything is allocated (such a frame
+// counts as damaged), and a frame keeps only its part inside the logical screen; the LZW decoder
 // stops at the first code that cannot be valid (beyond the table) and copes with a missing
 // clear code or end code. Pixels the LZW data does not reach are left transparent (they leave
 // the canvas as it is), as are pixels of the transparent colour.
