@@ -17,7 +17,8 @@ struct HttpLimits {
   // Name resolution, connecting and the TLS handshake together.
   std::chrono::milliseconds connectTimeout{15'000};
   // Once the request is on its way: the fetch ends when no byte of any reply arrives for this
-  // long; the bytes of the body gathered until then are the result.
+  // long; the bytes of the body gathered until then are the result. (Connecting anew for a
+  // redirect counts as quiet time, so this should be longer than connectTimeout.)
   std::chrono::milliseconds idleTimeout{30'000};
   // The body is read up to this many bytes; the rest is not read and what arrived is the result.
   std::size_t maxBodyBytes = 8 * 1024 * 1024;

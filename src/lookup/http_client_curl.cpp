@@ -118,7 +118,11 @@ class CurlHttpClient final : public HttpClient {
  public:
   Bytes Get(const Text& url, const HttpLimits& limits) override {
     std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    // Our own Accept line; "Proxy-Connection:" without a value keeps libcurl from asking a
+    // proxy to keep the connection alive, which would be untrue: it is closed after the fetch.
     std::unique_ptr<curl_slist, ListDeleter> headers(curl_slist_append(nullptr, "Accept: */*"));
+    if (headers && !curl_slist_append(headers.get(), "Proxy-Connection:"))
+      headers.reset();
     if (!easy || !headers)
       return {};
 

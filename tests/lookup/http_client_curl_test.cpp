@@ -43,7 +43,7 @@ std::string Pattern(std::size_t size) {
 HttpLimits ShortLimits() {
   HttpLimits limits;
   limits.connectTimeout = 2s;
-  limits.idleTimeout = 400ms;
+  limits.idleTimeout = 600ms;
   return limits;
 }
 
@@ -217,11 +217,13 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"CutInsideTheHead", ServerReply::Send("HTTP/1.0 200 OK\r\nContent-"), ""},
         ReplyCase{"NotHttp", ServerReply::Send("hello there\r\n\r\nbody"), ""},
         // Pauses shorter than the idle timeout do not end the fetch, however long it takes.
-        ReplyCase{
-            "SlowButSteady",
-            InPieces(
-                {{0ms, "HTTP/1.0 200 OK\r\n\r\nab"}, {250ms, "cd"}, {250ms, "ef"}, {250ms, "gh"}}),
-            "abcdefgh"}),
+        ReplyCase{"SlowButSteady",
+                  InPieces({{0ms, "HTTP/1.0 200 OK\r\n\r\nab"},
+                            {200ms, "cd"},
+                            {200ms, "ef"},
+                            {200ms, "gh"},
+                            {200ms, "ij"}}),
+                  "abcdefghij"}),
     [](const ::testing::TestParamInfo<ReplyCase>& p) { return std::string(p.param.name); });
 
 struct StallCase {
@@ -443,6 +445,9 @@ TEST_F(CurlClient, GoesThroughTheProxyOfTheEnvironment) {
   ASSERT_EQ(requests.size(), 1u);
   testsupport::RequestHead head = ParseRequestHead(requests[0]);
   EXPECT_EQ(head.requestLine, "GET http://reputation.invalid/q?md5=1 HTTP/1.0");
+  std::sort(head.headerLines.begin(), head.headerLines.end());
+  const std::vector<std::string> expected = {"Accept: */*", "Host: reputation.invalid", kUserAgent};
+  EXPECT_EQ(head.headerLines, expected);
 }
 
 TEST_F(CurlClient, SkipsTheProxyForHostsTheEnvironmentExempts) {

@@ -80,6 +80,10 @@ class SelfSignedServer {
     while (!Accepts(port_) && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(20ms);
     }
+    if (::waitpid(pid_, nullptr, WNOHANG) != 0) {
+      ADD_FAILURE() << "openssl s_server ended early (port " << port_ << " taken?)";
+      pid_ = -1;
+    }
   }
   ~SelfSignedServer() {
     if (pid_ > 0) {
