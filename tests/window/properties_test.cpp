@@ -21,7 +21,6 @@ using window::WriteProperty;
 constexpr Pixel kWhite = imaging::MakePixel(0xFF, 0xFF, 0xFF);
 constexpr Pixel kFace = imaging::MakePixel(0xF0, 0xF0, 0xF0);
 constexpr Pixel kRed = imaging::MakePixel(0xFF, 0, 0);
-constexpr Pixel kGreen = imaging::MakePixel(0, 0xFF, 0);
 
 using Properties = WindowTest;
 
