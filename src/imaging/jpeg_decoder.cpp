@@ -17,7 +17,7 @@ namespace {
 
 // More scans than any encoder writes; a file with more is hostile (each scan of a progressive
 // picture makes the library walk all of its coefficients again).
-constexpr int kMaxScans = 256;
+constexpr int kMaxScans = 100;
 // Working memory the library may take for one picture (coefficient buffers of progressive
 // pictures); past it the decode fails instead of growing further.
 constexpr long kMaxLibraryMemory = 512L * 1024 * 1024;
