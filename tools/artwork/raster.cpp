@@ -37,6 +37,12 @@ void AddSpan(std::vector<double>& acc, double x0, double x1, double weight) {
     acc[i1] += (x1 - static_cast<double>(i1)) * weight;
 }
 
+// Outline points are put on a 1/1024-pixel grid before filling, so that the last-bit
+// differences between maths libraries (sin, cos, pow) cannot change a single output byte.
+Pt Snap(Pt p) {
+  return {std::round(p.x * 1024) / 1024, std::round(p.y * 1024) / 1024};
+}
+
 double SignedArea(const Contour& c) {
   double area = 0;
   for (std::size_t i = 0; i < c.size(); ++i) {
@@ -77,7 +83,8 @@ Paint LinearGradient(Pt from, Color c0, Pt to, Color c1) {
 
 Paint RadialGradient(Pt centre, double radius, Color inner, Color outer) {
   return [=](double x, double y) {
-    const double t = std::hypot(x - centre.x, y - centre.y) / radius;
+    const double t =
+        std::sqrt((x - centre.x) * (x - centre.x) + (y - centre.y) * (y - centre.y)) / radius;
     return Mix(inner, outer, std::clamp(t, 0.0, 1.0));
   };
 }
@@ -96,8 +103,8 @@ void Canvas::Fill(const Shape& shape, const Paint& paint, double opacity) {
   double bottom = -1e300;
   for (const Contour& c : shape) {
     for (std::size_t i = 0; i < c.size(); ++i) {
-      const Pt a = c[i];
-      const Pt b = c[(i + 1) % c.size()];
+      const Pt a = Snap(c[i]);
+      const Pt b = Snap(c[(i + 1) % c.size()]);
       top = std::min(top, a.y);
       bottom = std::max(bottom, a.y);
       if (a.y == b.y)
@@ -203,7 +210,7 @@ Shape Brush(const std::vector<Pt>& line, const std::vector<double>& widths) {
       break;
     const Pt a = line[i];
     const Pt b = line[i + 1];
-    const double len = std::hypot(b.x - a.x, b.y - a.y);
+    const double len = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
     if (len <= 1e-9)
       continue;
     const Pt n{-(b.y - a.y) / len, (b.x - a.x) / len};
