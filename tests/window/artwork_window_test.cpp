@@ -163,6 +163,11 @@ TEST_F(ArtworkWindow, PicturesOfEachKindInTheBoxes) {
   EXPECT_EQ(c.at(310, 84), kWhite);
   EXPECT_EQ(c.at(286, 108), kWhite);
   EXPECT_EQ(c.at(325, 123), kWhite);
+  // It is shown still: no player starts at the next paint, so nothing more is presented.
+  ports.ClearPresented();
+  window->Painted();
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_TRUE(ports.Presented().empty());
 
   // An icon file whose 16-colour 32 x 32 image is chosen shows centred in 图片框1.
   const Bytes icon = testsupport::ReadFileBytes(testsupport::FixturesDir() / "ico" / "alpha.ico");
