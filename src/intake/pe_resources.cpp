@@ -27,8 +27,9 @@ class ResourceTree {
     return file_.Read(area_.offset + offset, count);
   }
 
-  // The entries of the directory at `offset`, in stored order.
-  std::optional<std::vector<ResourceEntry>> Directory(std::uint32_t offset) const {
+  // The entries of the directory at `offset`, in stored order; at most `limit` of them.
+  std::optional<std::vector<ResourceEntry>> Directory(std::uint32_t offset,
+                                                      std::uint64_t limit = 0x20000) const {
     auto header = ReadArea(offset, kDirectoryHeaderSize);
     if (!header)
       return std::nullopt;
@@ -37,7 +38,7 @@ class ResourceTree {
     auto idCount = h.u16_at(14);
     if (!namedCount || !idCount)
       return std::nullopt;
-    const std::uint64_t count = std::uint64_t{*namedCount} + *idCount;
+    const std::uint64_t count = std::min(std::uint64_t{*namedCount} + *idCount, limit);
     auto raw = ReadArea(std::uint64_t{offset} + kDirectoryHeaderSize, kDirectoryEntrySize * count);
     if (!raw)
       return std::nullopt;
@@ -75,7 +76,9 @@ class ResourceTree {
   std::optional<Bytes> Data(const ResourceEntry& name, std::uint64_t maxSize, bool cut) const {
     if (!name.directory)
       return std::nullopt;
-    auto languages = Directory(name.offset);
+    // Only the first language is used: reading one entry keeps a group that lists the same
+    // image many times from rereading a large language directory each time.
+    auto languages = Directory(name.offset, 1);
     if (!languages || languages->empty() || languages->front().directory)
       return std::nullopt;
     auto entry = ReadArea(languages->front().offset, kDataEntrySize);
@@ -148,7 +151,7 @@ std::optional<IconSet> ReadIconGroup(const ByteSource& file, const PeImage& imag
     return std::nullopt;
   ByteReader g(*groupData);
   auto count = g.u16_at(4);
-  if (!count || *count == 0)
+  if (!count || *count == 0 || 6 + 14 * std::uint64_t{*count} > groupData->size())
     return std::nullopt;
 
   auto iconType = tree->TypeDirectory(kResourceTypeIcon);
