@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,10 @@ struct TargetCase {
   std::string target;   // the request target the server receives
 };
 
+void PrintTo(const TargetCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class RequestTarget : public CurlClient, public ::testing::WithParamInterface<TargetCase> {};
 
 TEST_P(RequestTarget, IsThePathAndQueryAsGiven) {
@@ -163,6 +168,10 @@ struct ReplyCase {
   ServerReply reply;
   std::string body;  // what the fetch returns
 };
+
+void PrintTo(const ReplyCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 ServerReply InPieces(std::vector<ServerReply::Piece> pieces, End end = End::kClose) {
   ServerReply reply;
@@ -232,6 +241,10 @@ struct StallCase {
   std::string body;
 };
 
+void PrintTo(const StallCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class Stall : public CurlClient, public ::testing::WithParamInterface<StallCase> {};
 
 TEST_P(Stall, EndsAfterTheIdleTimeoutWithWhatArrived) {
@@ -274,6 +287,10 @@ struct CapCase {
   std::size_t cap;
   std::string body;
 };
+
+void PrintTo(const CapCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 const std::string kTenThousand = Pattern(10'000);
 

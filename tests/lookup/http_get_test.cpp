@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -43,6 +44,10 @@ struct UrlCase {
   Text url;
   const char* sent;  // the URL the client gets; nullptr: the client is not asked
 };
+
+void PrintTo(const UrlCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class UrlRules : public ::testing::TestWithParam<UrlCase> {};
 
