@@ -181,6 +181,10 @@ void DrawTorso(Canvas& canvas, const Pose& pose) {
              0.9),
       kOutline, 0.8);
   canvas.Fill(Stroke(at({{-6, -2}, {0, -2}}), 0.9), kOutline, 0.7);
+  // Two buttons down the front.
+  canvas.Fill(
+      {Ellipse(Body(pose, {-7.4, -9.5}), 0.8, 0.8), Ellipse(Body(pose, {-7.2, -4.5}), 0.8, 0.8)},
+      Hex(0x3A1B52));
   canvas.Fill(OutlineOf(jacket, kLine), kOutline);
 }
 
@@ -238,6 +242,9 @@ void DrawHead(Canvas& canvas, const Pose& pose) {
 Canvas DrawMan(double phase) {
   const Pose pose = MakePose(phase);
   Canvas canvas(kWidth, kHeight);
+  // A soft shadow on the floor keeps him from floating.
+  canvas.Fill({Ellipse({kHipX - 2, kGround + 0.2}, 21, 2.6)},
+              RadialGradient({kHipX - 2, kGround + 0.2}, 21, Hex(0xB8B4C0), Hex(0xF4F3F6)), 0.7);
   DrawArm(canvas, pose, pose.farArm, pose.farElbow, false);
   DrawLeg(canvas, pose.farLeg, false);
   DrawLeg(canvas, pose.nearLeg, true);
