@@ -120,8 +120,8 @@ TEST_F(CurlClient, SendsAPlainHttp10GetWithItsOwnHeadersOnly) {
   testsupport::RequestHead head = ParseRequestHead(requests[0]);
   EXPECT_EQ(head.requestLine, "GET " + target + " HTTP/1.0");
   std::sort(head.headerLines.begin(), head.headerLines.end());
-  const std::vector<std::string> expected = {
-      "Accept: */*", "Host: 127.0.0.1:" + std::to_string(server.port()), kUserAgent};
+  const std::vector<std::string> expected = {"Accept: */*", "Host: " + server.HostAndPort(),
+                                             kUserAgent};
   EXPECT_EQ(head.headerLines, expected);
 }
 
@@ -337,8 +337,8 @@ TEST_F(CurlClient, FollowsARelativeRedirectAndReturnsTheFinalBody) {
   testsupport::RequestHead second = ParseRequestHead(requests[1]);
   EXPECT_EQ(second.requestLine, "GET /final?x=1 HTTP/1.0");
   std::sort(second.headerLines.begin(), second.headerLines.end());
-  const std::vector<std::string> expected = {
-      "Accept: */*", "Host: 127.0.0.1:" + std::to_string(server.port()), kUserAgent};
+  const std::vector<std::string> expected = {"Accept: */*", "Host: " + server.HostAndPort(),
+                                             kUserAgent};
   EXPECT_EQ(second.headerLines, expected);  // no Referer, no cookie
 }
 
@@ -413,7 +413,7 @@ TEST_F(CurlClient, HttpsToAPlainHttpServerGivesEmpty) {
   server.Enqueue(plain);
   // A server that waits for a request head that the TLS client never sends.
   server.Enqueue(ServerReply::Send(HttpResponse("HTTP/1.0 200 OK", "plain")));
-  const std::string url = "https://127.0.0.1:" + std::to_string(server.port()) + "/";
+  const std::string url = "https://" + server.HostAndPort() + "/";
   HttpLimits limits = ShortLimits();
   limits.connectTimeout = 500ms;
   EXPECT_TRUE(Fetch(url, limits).empty());
@@ -422,7 +422,7 @@ TEST_F(CurlClient, HttpsToAPlainHttpServerGivesEmpty) {
 }
 
 TEST_F(CurlClient, UnusableUrlsSendNothing) {
-  const std::string host = "127.0.0.1:" + std::to_string(server.port());
+  const std::string host = server.HostAndPort();
   const std::vector<std::string> urls = {
       "http://" + host + "/a b", "http://" + host + "/a\r\nX-Injected: 1",
       "ftp://" + host + "/",     "gopher://" + host + "/",
@@ -442,7 +442,7 @@ TEST_F(CurlClient, UnusableUrlsSendNothing) {
 
 TEST_F(CurlClient, SendsTheUserAndPasswordOfTheUrl) {
   server.Enqueue(ServerReply::Send(HttpResponse("HTTP/1.0 200 OK", "ok")));
-  const std::string url = "http://me:secret@127.0.0.1:" + std::to_string(server.port()) + "/";
+  const std::string url = "http://me:secret@" + server.HostAndPort() + "/";
   EXPECT_EQ(AsString(Fetch(url)), "ok");
   const std::vector<std::string> requests = server.Requests();
   ASSERT_EQ(requests.size(), 1u);

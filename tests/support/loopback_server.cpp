@@ -110,8 +110,12 @@ LoopbackServer::~LoopbackServer() {
   }
 }
 
+std::string LoopbackServer::HostAndPort() const {
+  return "127.0.0.1:" + std::to_string(port_);
+}
+
 std::string LoopbackServer::Url(std::string_view target) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + std::string(target);
+  return "http://" + HostAndPort() + std::string(target);
 }
 
 void LoopbackServer::Enqueue(ServerReply reply) {

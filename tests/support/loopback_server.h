@@ -75,6 +75,8 @@ class LoopbackServer {
   LoopbackServer& operator=(const LoopbackServer&) = delete;
 
   std::uint16_t port() const { return port_; }
+  // "127.0.0.1:<port>", for code that is given a host rather than a URL.
+  std::string HostAndPort() const;
   // "http://127.0.0.1:<port>" + target.
   std::string Url(std::string_view target) const;
 
