@@ -163,6 +163,8 @@ TEST_P(NothingWritten, LeavesTheOutputAsItWasAndReturnsTheCount) {
   WriteFileBytes(dir / "notes.txt", {'h', 'i', '\n'});
   WriteFileBytes(dir / "fake.exe", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'e'});
   WriteFileBytes(dir / "broken.ico", {0, 0, 1, 0, 1, 0, 1, 2, 3});
+  fs::create_directory(dir / "folder.exe");
+  ASSERT_EQ(::mkfifo((dir / "pipe.ico").c_str(), 0600), 0);  // opening it must not block
   const fs::path source = c.source.is_absolute() ? c.source : dir / c.source;
   const std::string output = *c.output ? (dir / c.output).string() : std::string();
   if (!output.empty())
@@ -178,7 +180,7 @@ TEST_P(NothingWritten, LeavesTheOutputAsItWasAndReturnsTheCount) {
   std::size_t files = 0;
   for ([[maybe_unused]] auto& e : fs::directory_iterator(dir.path()))
     ++files;
-  EXPECT_EQ(files, output.empty() ? 3u : 4u);
+  EXPECT_EQ(files, output.empty() ? 5u : 6u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -191,6 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
                     NoWriteCase{"IconFileHasOneGroup", Ico("alpha.ico"), 0, "1.ico", 2, 0},
                     NoWriteCase{"MissingIconFileStillCountsOne", "gone.ico", 0, "1.ico", 1, 1},
                     NoWriteCase{"DamagedIconFileStillCountsOne", "broken.ico", 0, "1.ico", 1, 1},
+                    NoWriteCase{"FolderNamedLikeAProgram", "folder.exe", 0, "1.ico", 1, 0},
+                    NoWriteCase{"PipeNamedLikeAnIconFile", "pipe.ico", 0, "1.ico", 1, 1},
                     NoWriteCase{"OutputOfAnotherKind", Pe("groups.dll"), 0, "1.png", 1, 4},
                     NoWriteCase{"EmptyOutputPath", Pe("groups.dll"), 0, "", 1, 0},
                     NoWriteCase{"Clipboard", Pe("groups.dll"), 1, "1.ico", 1, 4},
