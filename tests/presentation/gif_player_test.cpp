@@ -410,8 +410,9 @@ TEST(GifPlayer, PlaysOnRealTimeAndTheDestructorStopsIt) {
     ASSERT_TRUE(player.Start());
     const auto shown = recorder.WaitForAll();
     ASSERT_EQ(shown.size(), 6u);
-    // Six frames of 10 ms: the sixth starts at least 50 ms after the first.
-    EXPECT_GE(shown[5].atMs - shown[0].atMs, 50);
+    // Six frames of 10 ms: the sixth starts about 50 ms after the first (whole milliseconds
+    // on both clocks make each step at least 9 ms).
+    EXPECT_GE(shown[5].atMs - shown[0].atMs, 44);
   }
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
 }
