@@ -173,6 +173,21 @@ TEST(IconFile, SixteenColour32IsShownBeforeOrAfterATrueColour48) {
             "");
 }
 
+// The directory decides which image is shown; the image's own bitmap header decides its size.
+TEST(IconFile, ChosenByDirectoryShownAtBitmapSize) {
+  auto small = SplitIcon(testsupport::ReadFileBytes(imagingtest::PictureDir() / "ico_4bit.ico"));
+  const auto png48 =
+      SplitIcon(testsupport::ReadFileBytes(imagingtest::PictureDir() / "ico_png_truecolour48.ico"));
+  ASSERT_EQ(small.size(), 1u);
+  ASSERT_EQ(png48.size(), 1u);
+  small[0].width = 32;
+  small[0].height = 32;
+  small[0].colours = 16;
+  const auto decoded = imaging::DecodePicture(BuildIcon({small[0], png48[0]}));
+  ASSERT_TRUE(decoded.has_value());
+  EXPECT_EQ(imagingtest::CompareWithReference(*decoded, Reference("ico_4bit.ref.png"), 0), "");
+}
+
 TEST(IconFile, CursorShowsLikeTheSameIcon) {
   const auto parts =
       SplitIcon(testsupport::ReadFileBytes(testsupport::FixturesDir() / "ico" / "mixed.ico"));
