@@ -327,8 +327,9 @@ TEST_F(CurlClient, ABodyOfExactlyTheCapIsWhole) {
 }
 
 TEST_F(CurlClient, FollowsARelativeRedirectAndReturnsTheFinalBody) {
-  server.Enqueue(ServerReply::Send(
-      HttpResponse("HTTP/1.0 302 Found", "moved away", "Location: /final?x=1\r\n")));
+  server.Enqueue(
+      ServerReply::Send(HttpResponse("HTTP/1.0 302 Found", "moved away",
+                                     "Location: /final?x=1\r\nSet-Cookie: session=1; Path=/\r\n")));
   server.Enqueue(ServerReply::Send(HttpResponse("HTTP/1.0 200 OK", "final body")));
   EXPECT_EQ(AsString(Fetch(server.Url("/start"))), "final body");
   const std::vector<std::string> requests = server.Requests();
