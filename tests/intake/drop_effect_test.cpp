@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         EffectCase{"PlainLinkOnly", true, false, false, kLinkOnly, DropEffect::kLink},
         EffectCase{"PlainNothingAllowed", true, false, false, kNothing, DropEffect::kNone},
         EffectCase{"CtrlOnLinkOnlySource", true, true, false, kLinkOnly, DropEffect::kNone}),
-    [](const testing::TestParamInfo<EffectCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<EffectCase>& param) { return std::string(param.param.name); });
 
 TEST(DropEventTextTest, OnePathStandsAlone) {
   EXPECT_EQ(DropEventText({"/data/setup.exe"}), "/data/setup.exe");

@@ -1,0 +1,64 @@
+#include "platform/qt/file_drop.h"
+
+#include <QFile>
+#include <QUrl>
+
+#include "text/encoding.h"
+
+namespace platform::qt {
+
+namespace {
+const QString kUriList = QStringLiteral("text/uri-list");
+}
+
+bool OffersFileList(const QMimeData& data) {
+  if (!data.hasFormat(kUriList)) {
+    return false;
+  }
+  const QList<QUrl> urls = data.urls();
+  for (const QUrl& url : urls) {
+    if (!url.isLocalFile()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+intake::DropEffect EffectFor(const QDropEvent& event) {
+  const Qt::KeyboardModifiers keys = event.modifiers();
+  const Qt::DropActions possible = event.possibleActions();
+  const intake::AllowedEffects allowed{possible.testFlag(Qt::CopyAction),
+                                       possible.testFlag(Qt::MoveAction),
+                                       possible.testFlag(Qt::LinkAction)};
+  const QMimeData* data = event.mimeData();
+  return intake::ChooseDropEffect(data != nullptr && OffersFileList(*data),
+                                  keys.testFlag(Qt::ControlModifier),
+                                  keys.testFlag(Qt::ShiftModifier), allowed);
+}
+
+Qt::DropAction ToQtAction(intake::DropEffect effect) {
+  switch (effect) {
+    case intake::DropEffect::kCopy:
+      return Qt::CopyAction;
+    case intake::DropEffect::kMove:
+      return Qt::MoveAction;
+    case intake::DropEffect::kLink:
+      return Qt::LinkAction;
+    case intake::DropEffect::kNone:
+      break;
+  }
+  return Qt::IgnoreAction;
+}
+
+std::vector<Text> DroppedPaths(const QMimeData& data) {
+  std::vector<Text> paths;
+  const QList<QUrl> urls = data.urls();
+  for (const QUrl& url : urls) {
+    const QByteArray native = QFile::encodeName(url.toLocalFile());
+    paths.push_back(text::Utf8ToGb18030(
+        std::string_view(native.constData(), static_cast<std::size_t>(native.size()))));
+  }
+  return paths;
+}
+
+}  // namespace platform::qt

@@ -1,0 +1,31 @@
+#include "platform/qt/run_program.h"
+
+#include <QApplication>
+
+#include "platform/qt/qt_ports.h"
+#include "platform/qt/window_icon.h"
+#include "platform/qt/window_widget.h"
+
+namespace platform::qt {
+
+int RunProgram(const app::Constants& constants) {
+  static char programName[] = "chasha";
+  static char* arguments[] = {programName, nullptr};
+  int argumentCount = 1;
+  QApplication application(argumentCount, arguments);
+  // The core decides when the program ends: when its window has been destroyed.
+  QApplication::setQuitOnLastWindowClosed(false);
+  QApplication::setWindowIcon(DefaultWindowIcon());
+
+  WindowWidget widget;
+  QtPorts ports(widget);
+  return app::ProgramStart(
+      ports, constants,
+      [&widget](window::MainWindow& mainWindow) {
+        widget.Attach(&mainWindow);
+        widget.ShowCentred();
+      },
+      [&ports] { return ports.RunLoop(); });
+}
+
+}  // namespace platform::qt

@@ -1,0 +1,217 @@
+#include "platform/qt/window_widget.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
+
+#include "intake/drop_effect.h"
+#include "platform/qt/file_drop.h"
+#include "platform/qt/untitled_window.h"
+#include "platform/qt/window_icon.h"
+
+namespace platform::qt {
+namespace {
+
+window::KeyState KeysOf(Qt::KeyboardModifiers modifiers) {
+  return window::KeyState{modifiers.testFlag(Qt::ControlModifier),
+                          modifiers.testFlag(Qt::ShiftModifier),
+                          modifiers.testFlag(Qt::AltModifier)};
+}
+
+bool ButtonOf(Qt::MouseButton qtButton, window::MouseButton& button) {
+  switch (qtButton) {
+    case Qt::LeftButton:
+      button = window::MouseButton::kLeft;
+      return true;
+    case Qt::RightButton:
+      button = window::MouseButton::kRight;
+      return true;
+    case Qt::MiddleButton:
+      button = window::MouseButton::kMiddle;
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+WindowWidget::WindowWidget() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
+  setFixedSize(kWidth, kHeight);
+  setWindowTitle(QString());
+  setWindowIcon(DefaultWindowIcon());
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  // Every pixel comes from the canvas: no background fill before painting.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void WindowWidget::Attach(window::MainWindow* mainWindow) {
+  main_ = mainWindow;
+  followingPointer_ = false;
+  update();
+}
+
+window::MainWindow* WindowWidget::live() const {
+  return (main_ != nullptr && !main_->destroyed()) ? main_ : nullptr;
+}
+
+void WindowWidget::ShowCentred() {
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect whole = screen->geometry();
+    move(whole.x() + (whole.width() - kWidth) / 2, whole.y() + (whole.height() - kHeight) / 2);
+  }
+  show();
+  ClearWindowTitle(*this);
+  raise();
+  activateWindow();
+}
+
+void WindowWidget::StartMove() {
+  QWindow* handle = windowHandle();
+  if (handle != nullptr && handle->startSystemMove()) {
+    return;
+  }
+  // No window manager to hand the move to (a bare X server): follow the pointer until the left
+  // button comes up. The press that started the move keeps the pointer grabbed by this widget.
+  followingPointer_ = true;
+  grabOffset_ = lastGlobalPointer_ - pos();
+}
+
+void WindowWidget::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  window::MainWindow* mainWindow = main_;
+  if (mainWindow == nullptr) {
+    painter.fillRect(event->rect(), palette().button());
+    return;
+  }
+  {
+    auto lock = mainWindow->LockCanvas();
+    const imaging::Image& canvas = mainWindow->canvas();
+    // The canvas is opaque 0xFFRRGGBB, so it is shown as RGB32: a straight copy, no blending.
+    const QImage image(reinterpret_cast<const uchar*>(canvas.pixels.data()), canvas.width,
+                       canvas.height, static_cast<qsizetype>(canvas.width) * 4,
+                       QImage::Format_RGB32);
+    painter.drawImage(event->rect(), image, event->rect());
+  }
+  if (!mainWindow->destroyed()) {
+    mainWindow->Painted();
+  }
+}
+
+void WindowWidget::PressAt(QMouseEvent* event, bool doubleClick) {
+  lastGlobalPointer_ = event->globalPosition().toPoint();
+  window::MouseButton button;
+  window::MainWindow* mainWindow = live();
+  if (mainWindow == nullptr || !ButtonOf(event->button(), button)) {
+    return;
+  }
+  const QPoint at = event->position().toPoint();
+  mainWindow->MouseDown(at.x(), at.y(), button, KeysOf(event->modifiers()), doubleClick);
+}
+
+void WindowWidget::mousePressEvent(QMouseEvent* event) {
+  PressAt(event, false);
+}
+
+void WindowWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  PressAt(event, true);
+}
+
+void WindowWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    followingPointer_ = false;
+  }
+  window::MouseButton button;
+  window::MainWindow* mainWindow = live();
+  if (mainWindow == nullptr || !ButtonOf(event->button(), button)) {
+    return;
+  }
+  const QPoint at = event->position().toPoint();
+  mainWindow->MouseUp(at.x(), at.y(), button, KeysOf(event->modifiers()));
+}
+
+void WindowWidget::mouseMoveEvent(QMouseEvent* event) {
+  lastGlobalPointer_ = event->globalPosition().toPoint();
+  const bool leftDown = event->buttons().testFlag(Qt::LeftButton);
+  if (followingPointer_) {
+    if (leftDown) {
+      move(lastGlobalPointer_ - grabOffset_);
+      return;
+    }
+    followingPointer_ = false;
+  }
+  if (window::MainWindow* mainWindow = live()) {
+    const QPoint at = event->position().toPoint();
+    mainWindow->MouseMove(at.x(), at.y(), leftDown);
+  }
+}
+
+void WindowWidget::leaveEvent(QEvent* /*event*/) {
+  if (window::MainWindow* mainWindow = live()) {
+    mainWindow->MouseLeave();
+  }
+}
+
+void WindowWidget::keyPressEvent(QKeyEvent* event) {
+  window::MainWindow* mainWindow = live();
+  if (mainWindow != nullptr && event->key() == Qt::Key_Escape &&
+      mainWindow->KeyDown(window::MainWindow::kKeyEscape)) {
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void WindowWidget::closeEvent(QCloseEvent* event) {
+  // A close from outside (the window manager, a session end) destroys the window at once, as
+  // Esc does; the core then ends the event loop.
+  if (window::MainWindow* mainWindow = live()) {
+    mainWindow->Destroy();
+  }
+  event->accept();
+}
+
+void WindowWidget::AnswerDrag(QDropEvent* event) {
+  const intake::DropEffect effect =
+      live() != nullptr ? EffectFor(*event) : intake::DropEffect::kNone;
+  if (effect == intake::DropEffect::kNone) {
+    event->setDropAction(Qt::IgnoreAction);
+    event->ignore();
+    return;
+  }
+  event->setDropAction(ToQtAction(effect));
+  event->accept();
+}
+
+void WindowWidget::dragEnterEvent(QDragEnterEvent* event) {
+  AnswerDrag(event);
+}
+
+void WindowWidget::dragMoveEvent(QDragMoveEvent* event) {
+  AnswerDrag(event);
+}
+
+void WindowWidget::dropEvent(QDropEvent* event) {
+  window::MainWindow* mainWindow = live();
+  if (mainWindow != nullptr && EffectFor(*event) != intake::DropEffect::kNone &&
+      event->mimeData() != nullptr) {
+    mainWindow->FilesDropped(intake::DropEventText(DroppedPaths(*event->mimeData())));
+  }
+  // The source always hears that the drop did not complete, also after the event ran: a source
+  // that offered a move must not delete its file because of us.
+  event->setDropAction(Qt::IgnoreAction);
+  event->ignore();
+}
+
+}  // namespace platform::qt

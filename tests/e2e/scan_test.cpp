@@ -1,0 +1,139 @@
+// The scan from the click to the screen: the request the reputation service receives, each
+// verdict's sentence and icon, and the walk of the figure that the first scan starts.
+#include <thread>
+
+#include "program_fixture.h"
+#include "support/loopback_server.h"
+
+namespace e2e {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+class ScanTest : public ProgramTest {
+ protected:
+  void Drop(const std::vector<std::string>& paths) {
+    const imaging::Image before = SettledShot(kNameLabel);
+    xdnd::DragRequest request;
+    request.files = paths;
+    const xdnd::DragResult result = DragOnto(request);
+    ASSERT_TRUE(result.accepted);
+    ASSERT_TRUE(
+        WaitUntil([&] { return CountDifferent(Shot(kNameLabel), before) > 20; }, seconds(10)));
+  }
+  // Clicks the scan button and waits for the request to arrive; returns its raw head.
+  std::string Scan(std::size_t requestsBefore = 0) {
+    x_->Click(At(kScanButton));
+    EXPECT_TRUE(WaitUntil([&] { return server_->Connections() > requestsBefore; }, seconds(10)));
+    const std::vector<std::string> requests = server_->Requests();
+    return requests.size() > requestsBefore ? requests[requestsBefore] : std::string();
+  }
+};
+
+TEST_F(ScanTest, RequestCarriesTheDroppedFilesDigest) {
+  Launch();
+  const std::string contents = "a program to check\n";
+  Drop({MakeFile("sample.exe", contents)});
+  const testsupport::RequestHead head = testsupport::ParseRequestHead(Scan());
+  EXPECT_EQ(head.requestLine,
+            "GET /secure/isAnalysised?md5=" + Md5HexOf(contents) + "&sha1= HTTP/1.0");
+  const auto has = [&](const std::string& line) {
+    return std::find(head.headerLines.begin(), head.headerLines.end(), line) !=
+           head.headerLines.end();
+  };
+  EXPECT_TRUE(has("User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)"));
+  EXPECT_TRUE(has("Accept: */*"));
+}
+
+TEST_F(ScanTest, SeveralDroppedFilesLeaveNoDigestToSend) {
+  Launch();
+  Drop({MakeFile("a.txt", "a"), MakeFile("b.txt", "b"), MakeFile("c.txt", "c")});
+  const testsupport::RequestHead head = testsupport::ParseRequestHead(Scan());
+  EXPECT_EQ(head.requestLine, "GET /secure/isAnalysised?md5=&sha1= HTTP/1.0");
+}
+
+struct VerdictCase {
+  const char* name;
+  const char* status;
+  bool shown;  // a verdict row matches
+};
+
+class VerdictTest : public ScanTest, public testing::WithParamInterface<VerdictCase> {};
+
+TEST_P(VerdictTest, ShowsTheSentenceAndIconOfTheStatus) {
+  server_->SetFallback(testsupport::ServerReply::Send(ReputationReply(GetParam().status)));
+  Launch();
+  const imaging::Image sentenceBefore = SettledShot(kVerdictLabel);
+  EXPECT_EQ(CountUnlike(Shot(kVerdictIcon), 0xFFFFFFFF, 8), 0) << "icon box not blank at start";
+  Scan();
+  if (GetParam().shown) {
+    EXPECT_TRUE(WaitUntil([&] { return CountDifferent(Shot(kVerdictLabel), sentenceBefore) > 30; },
+                          seconds(10)))
+        << SavePicture(Shot(), std::string("verdict-") + GetParam().name);
+    // The 24 x 24 icon sits in the box's top-left corner, white to its right and below.
+    EXPECT_TRUE(WaitUntil(
+        [&] { return CountUnlike(Crop(Shot(kVerdictIcon), 0, 0, 24, 24), 0xFFFFFFFF, 8) > 30; },
+        seconds(10)));
+    const imaging::Image box = Shot(kVerdictIcon);
+    EXPECT_EQ(CountUnlike(Crop(box, 24, 0, 16, 40), 0xFFFFFFFF, 8), 0);
+    EXPECT_EQ(CountUnlike(Crop(box, 0, 24, 40, 16), 0xFFFFFFFF, 8), 0);
+  } else {
+    std::this_thread::sleep_for(milliseconds(1500));
+    EXPECT_EQ(CountDifferent(Shot(kVerdictLabel), sentenceBefore), 0);
+    EXPECT_EQ(CountUnlike(Shot(kVerdictIcon), 0xFFFFFFFF, 8), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, VerdictTest,
+    testing::Values(VerdictCase{"Unknown", "", true}, VerdictCase{"Safe", "2", true},
+                    VerdictCase{"Virus", "3", true}, VerdictCase{"UnlistedStatus", "1", false}),
+    [](const testing::TestParamInfo<VerdictCase>& param) { return std::string(param.param.name); });
+
+TEST_F(ScanTest, EachVerdictLooksDifferent) {
+  Launch();
+  std::vector<imaging::Image> sentences;
+  std::size_t requests = 0;
+  for (const char* status : {"", "2", "3"}) {
+    server_->SetFallback(testsupport::ServerReply::Send(ReputationReply(status)));
+    const imaging::Image before = SettledShot(kVerdictLabel);
+    Scan(requests++);
+    WaitUntil([&] { return CountDifferent(Shot(kVerdictLabel), before) > 30; }, seconds(10));
+    sentences.push_back(SettledShot(kVerdictLabel));
+  }
+  EXPECT_GT(CountDifferent(sentences[0], sentences[1]), 30);
+  EXPECT_GT(CountDifferent(sentences[1], sentences[2]), 30);
+  EXPECT_GT(CountDifferent(sentences[0], sentences[2]), 30);
+}
+
+// The figure's box is the only thing that paints the window's bottom rows (246-248 show the
+// button-face colour) white: its left edge is the first white pixel of row 247.
+int FigureBoxLeft(const imaging::Image& window) {
+  for (int x = 0; x < window.width; ++x) {
+    if (ColourDistance(window.at(x, 247), 0xFFFFFFFF) <= 8) {
+      return x;
+    }
+  }
+  return -1;
+}
+
+TEST_F(ScanTest, FigureStepsFivePixelsLeftOnEachTickAfterTheFirstScan) {
+  Launch();
+  EXPECT_EQ(FigureBoxLeft(SettledShot(kWholeWindow)), 168);
+  std::this_thread::sleep_for(milliseconds(1200));
+  EXPECT_EQ(FigureBoxLeft(Shot()), 168) << "the figure moved before any scan";
+
+  Scan();
+  const auto scanned = std::chrono::steady_clock::now();
+  ASSERT_TRUE(WaitUntil([&] { return FigureBoxLeft(Shot()) != 168; }, seconds(5)));
+  const auto firstTick = std::chrono::steady_clock::now() - scanned;
+  EXPECT_EQ(FigureBoxLeft(Shot()), 163);
+  EXPECT_GT(firstTick, milliseconds(600)) << "the first tick came too early";
+  EXPECT_LT(firstTick, milliseconds(2000)) << "the first tick came too late";
+  ASSERT_TRUE(WaitUntil([&] { return FigureBoxLeft(Shot()) != 163; }, seconds(3)));
+  EXPECT_EQ(FigureBoxLeft(Shot()), 158);
+}
+
+}  // namespace
+}  // namespace e2e
