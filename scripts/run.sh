@@ -5,7 +5,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
-cmake --preset default
+cmake --preset default -DCHASHA_BUILD_GUI=ON
 cmake --build --preset default --target chasha -j 2
 program="$PWD/build/default/src/platform/qt/chasha"
 
