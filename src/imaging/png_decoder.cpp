@@ -18,6 +18,31 @@ constexpr std::uint8_t kOpaqueAlphaThreshold = 128;
 // Largest single chunk libpng may buffer (compressed text, ICC profiles and the like).
 constexpr png_alloc_size_t kMaxChunkBytes = png_alloc_size_t{8} * 1024 * 1024;
 
+// Ancillary chunks that nothing here uses. libpng is told to skip them unread: it would
+// otherwise allocate a text or profile chunk's whole declared length before reading it.
+constexpr char kSkippedChunks[] =
+    "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0sPLT\0sRGB\0"
+    "tEXt\0tIME\0zTXt";
+constexpr int kSkippedChunkCount = 17;
+constexpr std::uint32_t kEndChunk = 0x49454E44;  // "IEND"
+
+// True when every chunk before the end chunk lies whole within the data: a chunk that claims
+// more bytes than are left marks the data as cut off or damaged.
+bool ChunksFit(std::span<const std::uint8_t> data) {
+  ByteReader in(data);
+  if (!in.skip(kPngSignature.size()))
+    return false;
+  while (in.remaining() > 0) {
+    const auto length = in.u32be();
+    const auto type = in.u32be();
+    if (!length || !type || !in.skip(std::uint64_t{*length} + 4))
+      return false;  // data and CRC
+    if (*type == kEndChunk)
+      return true;
+  }
+  return true;
+}
+
 // libpng's state for one decode. Errors inside libpng jump back to the setjmp of the phase that
 // is running (ReadHeader or ReadPixels); neither keeps C++ objects with destructors on the stack
 // between its setjmp and the libpng calls, so the jump skips nothing that needs cleaning up.
@@ -56,6 +81,10 @@ bool ReadHeader(PngSession& s, png_uint_32* width, png_uint_32* height) {
   png_set_read_fn(s.png, &s, &PngSession::OnRead);
   png_set_user_limits(s.png, kMaxImageSide, kMaxImageSide);
   png_set_chunk_malloc_max(s.png, kMaxChunkBytes);
+  png_set_keep_unknown_chunks(s.png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+  png_set_keep_unknown_chunks(s.png, PNG_HANDLE_CHUNK_NEVER,
+                              reinterpret_cast<png_const_bytep>(kSkippedChunks),
+                              kSkippedChunkCount);
   png_read_info(s.png, s.info);
   *width = png_get_image_width(s.png, s.info);
   *height = png_get_image_height(s.png, s.info);
@@ -84,7 +113,7 @@ bool HasPngSignature(std::span<const std::uint8_t> data) {
 }
 
 std::optional<Image> DecodePng(std::span<const std::uint8_t> data) {
-  if (!HasPngSignature(data))
+  if (!HasPngSignature(data) || !ChunksFit(data))
     return std::nullopt;
   PngSession session(data);
   if (session.png == nullptr || session.info == nullptr)

@@ -99,6 +99,10 @@ Mutation AtIconImage(std::size_t at, std::function<Mutation(std::size_t)> make) 
   return [=](Bytes& b) { make(IconImageOffset(b) + at)(b); };
 }
 
+Mutation Load(const char* file) {
+  return [file](Bytes& b) { b = testsupport::ReadFileBytes(imagingtest::PictureDir() / file); };
+}
+
 Bytes Garbage(std::size_t n, Bytes start) {
   std::uint32_t state = 12345;
   while (start.size() < n) {
@@ -179,7 +183,11 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"png_cut", "ico_png_palette.ico", Cut(-20)},
         DamagedCase{"png_header_checksum_wrong", "ico_png_palette.ico",
                     AtIconImage(29, [](std::size_t at) { return Put8(at, 0x55); })},
-        DamagedCase{"png_width_over_limit", "ico_png_palette.ico", IconPngWidth(20000)}));
+        DamagedCase{"png_width_over_limit", "ico_png_palette.ico", IconPngWidth(20000)},
+        // Found by fuzzing: a text chunk declaring 800 MB in a file of 400 bytes made libpng
+        // allocate the whole declared length.
+        DamagedCase{"png_text_chunk_longer_than_data", "",
+                    Load("fuzz_png_text_chunk_length.ico")}));
 
 // PCX offsets: 2 encoding, 4 xmin, 8 xmax, 10 ymax, 65 planes, 66 bytes per line.
 INSTANTIATE_TEST_SUITE_P(
