@@ -1,5 +1,6 @@
 // The scan from the click to the screen: the request the reputation service receives, each
 // verdict's sentence and icon, and the walk of the figure that the first scan starts.
+#include <algorithm>
 #include <thread>
 
 #include "program_fixture.h"
@@ -56,7 +57,8 @@ TEST_F(ScanTest, SeveralDroppedFilesLeaveNoDigestToSend) {
 struct VerdictCase {
   const char* name;
   const char* status;
-  bool shown;  // a verdict row matches
+  bool shown;     // a verdict row matches
+  bool animated;  // the icon has several frames
 };
 
 class VerdictTest : public ScanTest, public testing::WithParamInterface<VerdictCase> {};
@@ -78,6 +80,23 @@ TEST_P(VerdictTest, ShowsTheSentenceAndIconOfTheStatus) {
     const imaging::Image box = Shot(kVerdictIcon);
     EXPECT_EQ(CountUnlike(Crop(box, 24, 0, 16, 40), 0xFFFFFFFF, 8), 0);
     EXPECT_EQ(CountUnlike(Crop(box, 0, 24, 40, 16), 0xFFFFFFFF, 8), 0);
+    // Frames drawn by the icon's player thread reach the screen.
+    std::vector<imaging::Image> seen{box};
+    const auto until = std::chrono::steady_clock::now() + milliseconds(2500);
+    while (std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(milliseconds(40));
+      imaging::Image now = Shot(kVerdictIcon);
+      if (std::none_of(seen.begin(), seen.end(), [&](const imaging::Image& old) {
+            return CountDifferent(old, now, 8) == 0;
+          })) {
+        seen.push_back(std::move(now));
+      }
+    }
+    if (GetParam().animated) {
+      EXPECT_GE(seen.size(), 2u) << "the verdict icon does not animate";
+    } else {
+      EXPECT_EQ(seen.size(), 1u) << "a still verdict icon changed";
+    }
   } else {
     std::this_thread::sleep_for(milliseconds(1500));
     EXPECT_EQ(CountDifferent(Shot(kVerdictLabel), sentenceBefore), 0);
@@ -85,11 +104,14 @@ TEST_P(VerdictTest, ShowsTheSentenceAndIconOfTheStatus) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Statuses, VerdictTest,
-    testing::Values(VerdictCase{"Unknown", "", true}, VerdictCase{"Safe", "2", true},
-                    VerdictCase{"Virus", "3", true}, VerdictCase{"UnlistedStatus", "1", false}),
-    [](const testing::TestParamInfo<VerdictCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Statuses, VerdictTest,
+                         testing::Values(VerdictCase{"Unknown", "", true, true},
+                                         VerdictCase{"Safe", "2", true, true},
+                                         VerdictCase{"Virus", "3", true, false},
+                                         VerdictCase{"UnlistedStatus", "1", false, false}),
+                         [](const testing::TestParamInfo<VerdictCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 TEST_F(ScanTest, EachVerdictLooksDifferent) {
   Launch();

@@ -197,6 +197,21 @@ TEST_F(ProgramTest, HintPressOpensTheHintPageEachTime) {
   x_->Click(At({60, 14}));
   EXPECT_TRUE(WaitUntil([&] { return opened() == page + "\n" + page + "\n"; }, seconds(10)))
       << opened();
+
+  // A quick second press is a double click, which opens nothing more.
+  std::this_thread::sleep_for(milliseconds(700));
+  x_->Click(At({60, 14}));
+  x_->Click(At({60, 14}));
+  std::this_thread::sleep_for(milliseconds(1500));
+  EXPECT_EQ(opened(), page + "\n" + page + "\n" + page + "\n");
+}
+
+TEST_F(ProgramTest, DoubleClickOnTheScanButtonScansTwice) {
+  Launch();
+  x_->Click(At(kScanButton));
+  x_->Click(At(kScanButton));
+  EXPECT_TRUE(WaitUntil([&] { return server_->Connections() == 2; }, seconds(10)))
+      << server_->Connections() << " scans";
 }
 
 }  // namespace
