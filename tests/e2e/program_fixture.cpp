@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -45,6 +46,11 @@ void ProgramTest::Launch(const std::map<std::string, std::string>& extraEnvironm
       {"XDG_CACHE_HOME", (temp_->path() / "cache").string()},
       {"CHASHA_E2E_REPUTATION_HOST", "127.0.0.1:" + std::to_string(server_->port())},
   };
+  // In sanitizer builds: libdbus keeps memory until the process ends.
+  const char* lsan = std::getenv("LSAN_OPTIONS");
+  environment["LSAN_OPTIONS"] = std::string(lsan != nullptr ? lsan : "") +
+                                (lsan != nullptr && *lsan != '\0' ? ":" : "") +
+                                "suppressions=" CHASHA_E2E_LSAN_SUPPRESSIONS;
   for (const auto& [name, value] : extraEnvironment) {
     environment[name] = value;
   }

@@ -21,6 +21,7 @@ class ProgramRun {
   ProgramRun& operator=(const ProgramRun&) = delete;
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   // The exit code once the program has ended within `timeout`; -1000 - signal when a signal
   // ended it; nullopt while it still runs.
   std::optional<int> WaitExit(std::chrono::milliseconds timeout);
