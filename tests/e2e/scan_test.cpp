@@ -47,6 +47,23 @@ TEST_F(ScanTest, RequestCarriesTheDroppedFilesDigest) {
   EXPECT_TRUE(has("Accept: */*"));
 }
 
+// The dropped path reaches the file intact whatever its characters: percent-encoded in the
+// drag data, converted to the core's code page and back when the file is opened.
+class DroppedNameTest : public ScanTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(DroppedNameTest, FileIsReadUnderItsOwnName) {
+  Launch();
+  const std::string contents = std::string("contents of ") + GetParam();
+  Drop({MakeFile(GetParam(), contents)});
+  const testsupport::RequestHead head = testsupport::ParseRequestHead(Scan());
+  EXPECT_EQ(head.requestLine,
+            "GET /secure/isAnalysised?md5=" + Md5HexOf(contents) + "&sha1= HTTP/1.0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DroppedNameTest,
+                         testing::Values("样本 文件.exe", "50%25 done#1.txt", "a&b (copy).dll",
+                                         "Ünïcödé €.bin"));
+
 TEST_F(ScanTest, SeveralDroppedFilesLeaveNoDigestToSend) {
   Launch();
   Drop({MakeFile("a.txt", "a"), MakeFile("b.txt", "b"), MakeFile("c.txt", "c")});
