@@ -1,7 +1,9 @@
 #include "imaging/gif_canvas.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <span>
 
 namespace imaging {
 namespace {
@@ -25,6 +27,28 @@ Span2D Clip(const Image& canvas, std::int64_t x, std::int64_t y, std::int64_t wi
           static_cast<int>(std::max(y0, y1))};
 }
 
+std::size_t Index(int value) {
+  return static_cast<std::size_t>(value);
+}
+
+// Row `y` of an image, which must lie within it.
+std::span<Pixel> CanvasRow(Image& image, int y) {
+  const std::size_t w = Index(image.width);
+  return std::span<Pixel>(image.pixels).subspan(Index(y) * w, w);
+}
+std::span<const Pixel> CanvasRow(const Image& image, int y) {
+  const std::size_t w = Index(image.width);
+  return std::span<const Pixel>(image.pixels).subspan(Index(y) * w, w);
+}
+
+// A frame pixel over a canvas pixel: transparent pixels (alpha 0) leave the canvas as it is.
+Pixel Over(Pixel under, Pixel p) {
+  const Pixel keepUnder = AlphaOf(p) == 0 ? ~Pixel{0} : Pixel{0};
+  return (p & ~keepUnder) | (under & keepUnder);
+}
+
+constexpr std::size_t kLanes = 8;
+
 }  // namespace
 
 SavedArea SaveCanvasArea(const Image& canvas, int x, int y, int width, int height) {
@@ -35,29 +59,52 @@ SavedArea SaveCanvasArea(const Image& canvas, int x, int y, int width, int heigh
   if (s.empty())
     return area;
   area.pixels = Image(s.x1 - s.x0, s.y1 - s.y0);
+  const std::size_t w = static_cast<std::size_t>(s.x1 - s.x0);
   for (int row = s.y0; row < s.y1; ++row) {
-    for (int col = s.x0; col < s.x1; ++col)
-      area.pixels.at(col - s.x0, row - s.y0) = canvas.at(col, row);
+    const std::span<const Pixel> from = CanvasRow(canvas, row).subspan(Index(s.x0), w);
+    std::copy(from.begin(), from.end(), CanvasRow(area.pixels, row - s.y0).begin());
   }
   return area;
 }
 
 void RestoreCanvasArea(Image& canvas, const SavedArea& area) {
   const Span2D s = Clip(canvas, area.x, area.y, area.pixels.width, area.pixels.height);
+  if (s.empty())
+    return;
+  const std::size_t w = static_cast<std::size_t>(s.x1 - s.x0);
   for (int row = s.y0; row < s.y1; ++row) {
-    for (int col = s.x0; col < s.x1; ++col)
-      canvas.at(col, row) = area.pixels.at(col - area.x, row - area.y);
+    const std::span<const Pixel> from =
+        CanvasRow(area.pixels, row - area.y).subspan(Index(s.x0 - area.x), w);
+    std::copy(from.begin(), from.end(), CanvasRow(canvas, row).subspan(Index(s.x0)).begin());
   }
 }
 
 void DrawGifFrame(Image& canvas, const GifFrame& frame) {
   const Span2D s = Clip(canvas, frame.left, frame.top, frame.pixels.width, frame.pixels.height);
+  if (s.empty())
+    return;
+  const std::size_t w = static_cast<std::size_t>(s.x1 - s.x0);
   for (int row = s.y0; row < s.y1; ++row) {
-    for (int col = s.x0; col < s.x1; ++col) {
-      const Pixel p = frame.pixels.at(col - frame.left, row - frame.top);
-      if (AlphaOf(p) != 0)
-        canvas.at(col, row) = p;
+    const std::span<const Pixel> from =
+        CanvasRow(frame.pixels, row - frame.top).subspan(Index(s.x0 - frame.left), w);
+    const std::span<Pixel> to = CanvasRow(canvas, row).subspan(Index(s.x0), w);
+    // Eight pixels at a time without branches, which the compiler can turn into vector
+    // instructions; then the rest.
+    std::size_t i = 0;
+    for (; i + kLanes <= w; i += kLanes) {
+      // All loads before the stores: the two rows are different images, but the compiler
+      // cannot know that.
+      std::array<Pixel, kLanes> under;
+      std::array<Pixel, kLanes> over;
+      for (std::size_t k = 0; k < kLanes; ++k) {
+        under[k] = to[i + k];
+        over[k] = from[i + k];
+      }
+      for (std::size_t k = 0; k < kLanes; ++k)
+        to[i + k] = Over(under[k], over[k]);
     }
+    for (; i < w; ++i)
+      to[i] = Over(to[i], from[i]);
   }
 }
 

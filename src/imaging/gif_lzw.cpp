@@ -1,47 +1,148 @@
 #include "imaging/gif_lzw.h"
 
+#include <algorithm>
 #include <array>
-#include <memory>
+#include <cstring>
 
 namespace imaging {
 namespace {
 
 constexpr int kTableSize = 1 << kGifMaxCodeBits;
 
-// Reads codes of a given width, least significant bit first, from a byte string.
-class CodeReader {
- public:
-  explicit CodeReader(std::span<const std::uint8_t> data) : data_(data) {}
+// The longest string a table entry can hold: each entry adds one index to an earlier one.
+constexpr std::uint64_t kLongestString = kTableSize;
 
-  // The next code of `bits` bits; -1 when the data has fewer bits left.
-  int Next(int bits) {
-    while (held_ < bits) {
-      if (next_ >= data_.size())
-        return -1;
-      buffer_ |= static_cast<std::uint32_t>(data_[next_]) << held_;
-      ++next_;
-      held_ += 8;
-    }
-    const int code = static_cast<int>(buffer_ & ((1u << bits) - 1u));
-    buffer_ >>= bits;
-    held_ -= bits;
-    return code;
+// At most how many indices `size` bytes of data can give with codes of at least `minBits` bits.
+// The k-th code (counting from 0) yields at most k + 1 indices, since every code defines at
+// most one entry, one index longer than the longest before it, and no string is longer than
+// kLongestString. Used to size the output once without trusting the frame's stated size.
+std::uint64_t OutputBound(std::size_t size, int minBits) {
+  const std::uint64_t codes = std::uint64_t{size} * 8 / static_cast<std::uint64_t>(minBits);
+  if (codes >= kLongestString)
+    return codes * kLongestString;
+  return codes * (codes + 1) / 2;
+}
+
+// Runs up to this long are copied element by element, cheaper than a call for most codes.
+constexpr std::size_t kShortRun = 8;
+
+// Copies `count` elements from `from` to `to` in `output`; the two runs do not overlap.
+template <typename T>
+void CopyRun(std::span<T> output, std::size_t from, std::size_t to, std::size_t count) {
+  const std::span<const T> run = output.subspan(from, count);
+  const std::span<T> destination = output.subspan(to, count);
+  if (count <= kShortRun) {
+    for (std::size_t i = 0; i < count; ++i)
+      destination[i] = run[i];
+    return;
   }
+  std::memcpy(destination.data(), run.data(), count * sizeof(T));
+}
 
- private:
-  std::span<const std::uint8_t> data_;
-  std::size_t next_ = 0;
-  std::uint32_t buffer_ = 0;
-  int held_ = 0;
-};
+// Decodes codes into `output`, up to its size, and returns how many elements it wrote; a root
+// code `c` is written as rootValue(c).
+//
+// Every table entry's string is found in the output already written: an entry is the string
+// of the code before it plus the first element of the code after it, and those two lie next to
+// each other in the output. So an entry keeps only where that run starts and how long it is,
+// and emitting a code copies the run. Roots are written directly.
+template <typename T, typename RootValue>
+std::size_t DecodeCodes(std::span<const std::uint8_t> data, int minCodeSize, std::span<T> output,
+                        RootValue rootValue) {
+  const int clearCode = 1 << minCodeSize;
+  const int endCode = clearCode + 1;
+  const std::size_t room = output.size();
 
-// The string table: each entry is a shorter entry plus one last index.
-struct StringTable {
-  std::array<std::uint16_t, kTableSize> prefix{};
-  std::array<std::uint8_t, kTableSize> last{};
-  std::array<std::uint8_t, kTableSize> first{};
-  std::array<std::uint16_t, kTableSize> length{};
-};
+  // Where each entry's string starts in `output`, and its length. Roots are not kept here.
+  // Left unset: an entry is only read once the codes have defined it (every code below
+  // nextCode past the end code was defined since the last clear).
+  std::array<std::size_t, kTableSize> runStart;
+  std::array<std::uint16_t, kTableSize> runLength;
+
+  // The code reader: codes of `codeBits` bits, least significant bit first.
+  std::size_t nextByte = 0;
+  std::uint32_t bitBuffer = 0;
+  int bitsHeld = 0;
+
+  int codeBits = minCodeSize + 1;
+  int nextCode = endCode + 1;
+  bool havePrevious = false;
+  std::size_t previousStart = 0;  // where the previous code's string was written
+  std::size_t previousLength = 0;
+  std::size_t produced = 0;
+
+  while (produced < room) {
+    while (bitsHeld < codeBits) {
+      if (nextByte >= data.size())
+        return produced;
+      bitBuffer |= static_cast<std::uint32_t>(data[nextByte]) << bitsHeld;
+      ++nextByte;
+      bitsHeld += 8;
+    }
+    const int code = static_cast<int>(bitBuffer & ((1u << codeBits) - 1u));
+    bitBuffer >>= codeBits;
+    bitsHeld -= codeBits;
+
+    if (code == endCode)
+      break;
+    if (code == clearCode) {
+      codeBits = minCodeSize + 1;
+      nextCode = endCode + 1;
+      havePrevious = false;
+      continue;
+    }
+    if (!havePrevious) {
+      if (code >= clearCode)
+        break;  // the first code after a clear must be a root
+      output[produced] = rootValue(code);
+      previousStart = produced;
+      previousLength = 1;
+      ++produced;
+      havePrevious = true;
+      continue;
+    }
+
+    const bool defined = code < nextCode;
+    if (!defined && !(code == nextCode && nextCode < kTableSize))
+      break;  // beyond the table: the rest of the data cannot be trusted
+    // The new entry: the previous string plus the first element of this code's string, which
+    // is written right after it.
+    if (nextCode < kTableSize) {
+      const std::size_t n = static_cast<std::size_t>(nextCode);
+      runStart[n] = previousStart;
+      runLength[n] = static_cast<std::uint16_t>(previousLength + 1);
+      ++nextCode;
+    }
+
+    if (code < clearCode) {
+      output[produced] = rootValue(code);
+      previousStart = produced;
+      previousLength = 1;
+      ++produced;
+    } else {
+      const std::size_t c = static_cast<std::size_t>(code);
+      const std::size_t from = runStart[c];
+      const std::size_t length = runLength[c];
+      const std::size_t kept = std::min(length, room - produced);
+      if (defined) {
+        // An earlier run: it ends at or before `produced`, so the two do not overlap.
+        CopyRun(output, from, produced, kept);
+      } else {
+        // The entry being defined: the previous string, which ends right here, then its own
+        // first element.
+        CopyRun(output, from, produced, std::min(previousLength, kept));
+        if (kept > previousLength)
+          output[produced + previousLength] = output[from];
+      }
+      previousStart = produced;
+      previousLength = length;
+      produced += kept;
+    }
+    if (nextCode == (1 << codeBits) && codeBits < kGifMaxCodeBits)
+      ++codeBits;
+  }
+  return produced;
+}
 
 }  // namespace
 
@@ -49,88 +150,23 @@ std::size_t DecodeGifLzw(std::span<const std::uint8_t> data, int minCodeSize,
                          std::size_t pixelCount, std::vector<std::uint8_t>& out) {
   if (minCodeSize < 1 || minCodeSize >= kGifMaxCodeBits)
     return 0;
-  const int clearCode = 1 << minCodeSize;
-  const int endCode = clearCode + 1;
-
-  auto table = std::make_unique<StringTable>();
-  for (int code = 0; code < clearCode; ++code) {
-    table->prefix[static_cast<std::size_t>(code)] = 0;
-    table->last[static_cast<std::size_t>(code)] = static_cast<std::uint8_t>(code);
-    table->first[static_cast<std::size_t>(code)] = static_cast<std::uint8_t>(code);
-    table->length[static_cast<std::size_t>(code)] = 1;
-  }
-
-  CodeReader reader(data);
-  int codeBits = minCodeSize + 1;
-  int nextCode = endCode + 1;
-  int previous = -1;
   const std::size_t start = out.size();
-  std::size_t produced = 0;
-
-  // Appends the string of `code` (whose length is known) to the output, cut at pixelCount.
-  auto emit = [&](int code) {
-    const std::size_t length = table->length[static_cast<std::size_t>(code)];
-    const std::size_t room = pixelCount - produced;
-    const std::size_t kept = length < room ? length : room;
-    out.resize(start + produced + kept);
-    // Walk from the last index backwards; skip the part that falls beyond pixelCount.
-    std::size_t position = length;
-    int walk = code;
-    while (position > 0) {
-      --position;
-      if (position < kept) {
-        out[start + produced + position] = table->last[static_cast<std::size_t>(walk)];
-      }
-      walk = table->prefix[static_cast<std::size_t>(walk)];
-    }
-    produced += kept;
-  };
-
-  while (produced < pixelCount) {
-    const int code = reader.Next(codeBits);
-    if (code < 0 || code == endCode)
-      break;
-    if (code == clearCode) {
-      codeBits = minCodeSize + 1;
-      nextCode = endCode + 1;
-      previous = -1;
-      continue;
-    }
-    if (previous < 0) {
-      if (code >= clearCode)
-        break;  // the first code after a clear must be a root
-      emit(code);
-      previous = code;
-      continue;
-    }
-    const std::size_t p = static_cast<std::size_t>(previous);
-    if (code < nextCode) {
-      if (nextCode < kTableSize) {
-        const std::size_t n = static_cast<std::size_t>(nextCode);
-        table->prefix[n] = static_cast<std::uint16_t>(previous);
-        table->last[n] = table->first[static_cast<std::size_t>(code)];
-        table->first[n] = table->first[p];
-        table->length[n] = static_cast<std::uint16_t>(table->length[p] + 1);
-        ++nextCode;
-      }
-      emit(code);
-    } else if (code == nextCode && nextCode < kTableSize) {
-      // The string being defined: the previous string plus its own first index.
-      const std::size_t n = static_cast<std::size_t>(nextCode);
-      table->prefix[n] = static_cast<std::uint16_t>(previous);
-      table->last[n] = table->first[p];
-      table->first[n] = table->first[p];
-      table->length[n] = static_cast<std::uint16_t>(table->length[p] + 1);
-      ++nextCode;
-      emit(code);
-    } else {
-      break;  // beyond the table: the rest of the data cannot be trusted
-    }
-    previous = code;
-    if (nextCode == (1 << codeBits) && codeBits < kGifMaxCodeBits)
-      ++codeBits;
-  }
+  const std::size_t room = static_cast<std::size_t>(
+      std::min<std::uint64_t>(pixelCount, OutputBound(data.size(), minCodeSize + 1)));
+  out.resize(start + room);
+  const std::size_t produced =
+      DecodeCodes(data, minCodeSize, std::span<std::uint8_t>(out).subspan(start, room),
+                  [](int code) { return static_cast<std::uint8_t>(code); });
+  out.resize(start + produced);
   return produced;
+}
+
+std::size_t DecodeGifLzwColours(std::span<const std::uint8_t> data, int minCodeSize,
+                                std::span<const Pixel, 256> palette, std::span<Pixel> out) {
+  if (minCodeSize < 1 || minCodeSize >= kGifMaxCodeBits)
+    return 0;
+  return DecodeCodes(data, minCodeSize, out,
+                     [palette](int code) { return palette[static_cast<std::uint8_t>(code)]; });
 }
 
 }  // namespace imaging

@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "imaging/image.h"
+
 namespace imaging {
 
 // Codes of GIF LZW data never exceed 12 bits; the first code size is minCodeSize + 1.
@@ -21,5 +23,10 @@ constexpr int kGifMaxCodeBits = 12;
 // kept as it is until the next clear code.
 std::size_t DecodeGifLzw(std::span<const std::uint8_t> data, int minCodeSize,
                          std::size_t pixelCount, std::vector<std::uint8_t>& out);
+
+// The same decoding, giving each index's colour from `palette` straight into `out`: at most
+// out.size() pixels, written from the start; pixels beyond the returned count are untouched.
+std::size_t DecodeGifLzwColours(std::span<const std::uint8_t> data, int minCodeSize,
+                                std::span<const Pixel, 256> palette, std::span<Pixel> out);
 
 }  // namespace imaging
