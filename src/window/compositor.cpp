@@ -1,7 +1,9 @@
 #include "window/compositor.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <span>
 
 #include "window/geometry.h"
 
@@ -12,6 +14,20 @@ using imaging::Pixel;
 
 Rect CanvasRect(const imaging::Image& canvas) {
   return Rect{0, 0, canvas.width, canvas.height};
+}
+
+std::size_t Index(int value) {
+  return static_cast<std::size_t>(value);
+}
+
+// Row `y` of an image, which must lie within it.
+std::span<Pixel> Row(imaging::Image& image, int y) {
+  const std::size_t w = Index(image.width);
+  return std::span<Pixel>(image.pixels).subspan(Index(y) * w, w);
+}
+std::span<const Pixel> Row(const imaging::Image& image, int y) {
+  const std::size_t w = Index(image.width);
+  return std::span<const Pixel>(image.pixels).subspan(Index(y) * w, w);
 }
 
 // Puts `src` over `dst` by the source's alpha; the result is opaque where `dst` was.
@@ -30,23 +46,100 @@ Pixel Blend(Pixel dst, Pixel src) {
                             std::max(imaging::AlphaOf(dst), imaging::AlphaOf(src)));
 }
 
-void DrawPictureBox(imaging::Image& canvas, const LiveControl& box, const Rect& clip) {
-  FillRect(canvas, clip, box.design->picBox.background);
-  if (!box.picture || box.picture->empty())
+// Whether every pixel of the row is opaque, so that drawing it is a plain copy.
+bool RowOpaque(std::span<const Pixel> row) {
+  // Eight independent lanes, so that the processor (or the compiler's vector unit) need not
+  // wait for one pixel before the next.
+  constexpr std::size_t kLanes = 8;
+  std::array<Pixel, kLanes> lanes;
+  lanes.fill(~Pixel{0});
+  std::size_t i = 0;
+  for (; i + kLanes <= row.size(); i += kLanes) {
+    for (std::size_t k = 0; k < kLanes; ++k)
+      lanes[k] &= row[i + k];
+  }
+  Pixel all = ~Pixel{0};
+  for (const Pixel lane : lanes)
+    all &= lane;
+  for (; i < row.size(); ++i)
+    all &= row[i];
+  return imaging::AlphaOf(all) == 255;
+}
+
+void BlendRow(std::span<Pixel> to, std::span<const Pixel> from) {
+  for (std::size_t i = 0; i < to.size(); ++i)
+    to[i] = Blend(to[i], from[i]);
+}
+
+// Puts one row of picture pixels over the canvas row `to` (of the same length).
+void DrawRow(std::span<Pixel> to, std::span<const Pixel> from) {
+  if (RowOpaque(from)) {
+    std::copy(from.begin(), from.end(), to.begin());
     return;
+  }
+  BlendRow(to, from);
+}
+
+// The same as FillRect(canvas, clip, colour) followed by DrawPicture(canvas, picture, x, y,
+// clip), in one pass: opaque rows of the picture are copied without filling under them first.
+void FillAndDrawPicture(imaging::Image& canvas, const Rect& clip, Pixel colour,
+                        const imaging::Image& picture, int x, int y) {
+  const Rect area = Intersect(clip, CanvasRect(canvas));
+  if (area.empty())
+    return;
+  const Rect r =
+      picture.empty() ? Rect{} : Intersect(area, Rect{x, y, picture.width, picture.height});
+  if (r.empty()) {
+    FillRect(canvas, area, colour);
+    return;
+  }
+  // The parts of the area around the picture: above, below, left and right of it.
+  const int areaRight = area.x + area.width;
+  const int areaBottom = area.y + area.height;
+  const int right = r.x + r.width;
+  const int bottom = r.y + r.height;
+  FillRect(canvas, Rect{area.x, area.y, area.width, r.y - area.y}, colour);
+  FillRect(canvas, Rect{area.x, bottom, area.width, areaBottom - bottom}, colour);
+  FillRect(canvas, Rect{area.x, r.y, r.x - area.x, r.height}, colour);
+  FillRect(canvas, Rect{right, r.y, areaRight - right, r.height}, colour);
+  const std::size_t w = Index(r.width);
+  for (int py = r.y; py < bottom; ++py) {
+    const std::span<const Pixel> from = Row(picture, py - y).subspan(Index(r.x - x), w);
+    const std::span<Pixel> to = Row(canvas, py).subspan(Index(r.x), w);
+    if (RowOpaque(from)) {
+      std::copy(from.begin(), from.end(), to.begin());
+    } else {
+      std::fill(to.begin(), to.end(), colour);
+      BlendRow(to, from);
+    }
+  }
+}
+
+// Whether a control of this kind paints every pixel of its rectangle, whatever lay there.
+bool FillsItsRect(ControlKind kind) {
+  return kind == ControlKind::kPicBox || kind == ControlKind::kPicBtn ||
+         kind == ControlKind::kEditBox;
+}
+
+void DrawPictureBox(imaging::Image& canvas, const LiveControl& box, const Rect& clip) {
+  const Pixel background = box.design->picBox.background;
+  if (!box.picture || box.picture->empty()) {
+    FillRect(canvas, clip, background);
+    return;
+  }
   const imaging::Image& picture = *box.picture;
   const Rect target =
       PlacePicture(box.rect, picture.width, picture.height, box.design->picBox.mode);
   if (target.width == picture.width && target.height == picture.height) {
-    DrawPicture(canvas, picture, target.x, target.y, clip);
+    FillAndDrawPicture(canvas, clip, background, picture, target.x, target.y);
   } else {
+    FillRect(canvas, clip, background);
     DrawPictureScaled(canvas, picture, target, clip);
   }
 }
 
 void DrawPictureButton(imaging::Image& canvas, const LiveControl& button, const Rect& clip) {
-  FillRect(canvas, clip, kBlack);
-  DrawPicture(canvas, ButtonImage(button), button.rect.x, button.rect.y, clip);
+  FillAndDrawPicture(canvas, clip, kBlack, ButtonImage(button), button.rect.x, button.rect.y);
 }
 
 }  // namespace
@@ -69,8 +162,11 @@ const imaging::Image& ButtonImage(const LiveControl& button) {
 
 void FillRect(imaging::Image& canvas, const Rect& rect, Pixel colour) {
   const Rect r = Intersect(rect, CanvasRect(canvas));
+  if (r.empty())
+    return;
   for (int y = r.y; y < r.y + r.height; ++y) {
-    std::fill_n(&canvas.at(r.x, y), r.width, colour);
+    const std::span<Pixel> to = Row(canvas, y).subspan(Index(r.x), Index(r.width));
+    std::fill(to.begin(), to.end(), colour);
   }
 }
 
@@ -80,12 +176,12 @@ void DrawPicture(imaging::Image& canvas, const imaging::Image& picture, int x, i
     return;
   const Rect r =
       Intersect(Intersect(clip, CanvasRect(canvas)), Rect{x, y, picture.width, picture.height});
+  if (r.empty())
+    return;
+  const std::size_t w = Index(r.width);
   for (int py = r.y; py < r.y + r.height; ++py) {
-    const int sy = py - y;
-    for (int px = r.x; px < r.x + r.width; ++px) {
-      Pixel& dst = canvas.at(px, py);
-      dst = Blend(dst, picture.at(px - x, sy));
-    }
+    DrawRow(Row(canvas, py).subspan(Index(r.x), w),
+            Row(picture, py - y).subspan(Index(r.x - x), w));
   }
 }
 
@@ -161,9 +257,18 @@ void ComposeArea(imaging::Image& canvas, const Rect& area, const Scene& scene,
   const Rect clip = Intersect(area, CanvasRect(canvas));
   if (clip.empty())
     return;
-  FillRect(canvas, clip, scene.backgroundColour);
-  DrawPicture(canvas, scene.background, 0, 0, clip);
-  for (auto it = scene.controls.rbegin(); it != scene.controls.rend(); ++it) {
+  // Boxes, buttons and edit boxes fill their whole rectangle before drawing on it: when one of
+  // them covers the area, nothing under it can show, so drawing starts with it.
+  std::span<const LiveControl> drawn = scene.controls;
+  const auto cover = std::find_if(drawn.begin(), drawn.end(), [&](const LiveControl& c) {
+    return c.visual() && FillsItsRect(c.kind()) && Intersect(clip, c.rect) == clip;
+  });
+  if (cover != drawn.end()) {
+    drawn = drawn.first(static_cast<std::size_t>(cover - drawn.begin()) + 1);
+  } else {
+    FillAndDrawPicture(canvas, clip, scene.backgroundColour, scene.background, 0, 0);
+  }
+  for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
     const LiveControl& control = *it;
     if (!control.visual())
       continue;
