@@ -43,6 +43,8 @@ void ProgramTest::Launch(const std::map<std::string, std::string>& extraEnvironm
       {"QT_QPA_PLATFORM", "xcb"},
       {"WAYLAND_DISPLAY", ""},
       {"XDG_CURRENT_DESKTOP", ""},
+      // A press on the hint label opens nothing unless a test records it.
+      {"BROWSER", "true"},
       {"XDG_CACHE_HOME", (temp_->path() / "cache").string()},
       {"CHASHA_E2E_REPUTATION_HOST", "127.0.0.1:" + std::to_string(server_->port())},
   };

@@ -80,11 +80,15 @@ TEST_F(ProgramTest, BottomRowsShowTheButtonFaceColour) {
 struct CloseCase {
   const char* name;
   bool escape;  // Esc over the window; otherwise a click on the X button
+  bool windowManager;
 };
 
 class ClosingTest : public ProgramTest, public testing::WithParamInterface<CloseCase> {};
 
 TEST_P(ClosingTest, EndsTheProgramWithCodeZero) {
+  if (GetParam().windowManager) {
+    ASSERT_TRUE(x_->StartWindowManager()) << "openbox did not start";
+  }
   Launch();
   if (GetParam().escape) {
     x_->MovePointer(At(kBody));
@@ -98,9 +102,14 @@ TEST_P(ClosingTest, EndsTheProgramWithCodeZero) {
   EXPECT_EQ(*code, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, ClosingTest, testing::Values(CloseCase{"Escape", true}, CloseCase{"CloseButton", false}),
-    [](const testing::TestParamInfo<CloseCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, ClosingTest,
+                         testing::Values(CloseCase{"Escape", true, false},
+                                         CloseCase{"CloseButton", false, false},
+                                         CloseCase{"EscapeUnderWindowManager", true, true},
+                                         CloseCase{"CloseButtonUnderWindowManager", false, true}),
+                         [](const testing::TestParamInfo<CloseCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 TEST_F(ProgramTest, HoverShowsTheHotScanButton) {
   Launch();
@@ -139,11 +148,15 @@ struct MoveCase {
   const char* name;
   Point grab;
   bool moves;
+  bool windowManager;  // moved by the window manager; otherwise by the program itself
 };
 
 class MovingTest : public ProgramTest, public testing::WithParamInterface<MoveCase> {};
 
 TEST_P(MovingTest, DraggingMovesTheWindowOnlyFromItsBodyAndPictures) {
+  if (GetParam().windowManager) {
+    ASSERT_TRUE(x_->StartWindowManager()) << "openbox did not start";
+  }
   Launch();
   const Point before = origin_;
   const Point start = At(GetParam().grab);
@@ -168,14 +181,16 @@ TEST_P(MovingTest, DraggingMovesTheWindowOnlyFromItsBodyAndPictures) {
   EXPECT_EQ(after.y, expected.y);
 }
 
-INSTANTIATE_TEST_SUITE_P(Grabs, MovingTest,
-                         testing::Values(MoveCase{"WhiteBody", kBody, true},
-                                         MoveCase{"WalkingFigureBox", {250, 200}, true},
-                                         MoveCase{"HintLabel", {60, 14}, false},
-                                         MoveCase{"NameLabel", {150, 60}, false}),
-                         [](const testing::TestParamInfo<MoveCase>& param) {
-                           return std::string(param.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Grabs, MovingTest,
+    testing::Values(MoveCase{"WhiteBody", kBody, true, false},
+                    MoveCase{"WalkingFigureBox", {250, 200}, true, false},
+                    MoveCase{"HintLabel", {60, 14}, false, false},
+                    MoveCase{"NameLabel", {150, 60}, false, false},
+                    MoveCase{"WhiteBodyUnderWindowManager", kBody, true, true},
+                    MoveCase{"FigureBoxUnderWindowManager", {250, 200}, true, true},
+                    MoveCase{"HintLabelUnderWindowManager", {60, 14}, false, true}),
+    [](const testing::TestParamInfo<MoveCase>& param) { return std::string(param.param.name); });
 
 TEST_F(ProgramTest, HintPressOpensTheHintPageEachTime) {
   const std::string record = (temp_->path() / "opened.txt").string();

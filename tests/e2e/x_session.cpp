@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
@@ -69,7 +70,44 @@ XSession::XSession() {
   display_ = XOpenDisplay(name_.c_str());
 }
 
+bool XSession::StartWindowManager() {
+  windowManager_ = fork();
+  if (windowManager_ == 0) {
+    const int devnull = open("/dev/null", O_RDWR);
+    dup2(devnull, 1);
+    dup2(devnull, 2);
+    setenv("DISPLAY", name_.c_str(), 1);
+    execlp("openbox", "openbox", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool present =
+        XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, XA_WINDOW,
+                           &type, &format, &count, &after, &data) == Success &&
+        count == 1;
+    if (data != nullptr) {
+      XFree(data);
+    }
+    if (present) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
 XSession::~XSession() {
+  if (windowManager_ > 0) {
+    kill(windowManager_, SIGTERM);
+    int status = 0;
+    waitpid(windowManager_, &status, 0);
+  }
   if (display_ != nullptr) {
     XCloseDisplay(display_);
   }
@@ -80,29 +118,42 @@ XSession::~XSession() {
   }
 }
 
+namespace {
+
+// The innermost viewable window of the size at or below `w`.
+std::optional<Window> FindSized(Display* display, Window w, int width, int height, int depth) {
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  std::optional<Window> found;
+  if (depth < 4 && XQueryTree(display, w, &root, &parent, &children, &count)) {
+    for (unsigned int i = count; i-- > 0 && !found;) {  // topmost first
+      XWindowAttributes attributes;
+      if (!XGetWindowAttributes(display, children[i], &attributes) ||
+          attributes.map_state != IsViewable) {
+        continue;
+      }
+      found = FindSized(display, children[i], width, height, depth + 1);
+      if (!found && attributes.width == width && attributes.height == height) {
+        found = children[i];
+      }
+    }
+  }
+  if (children != nullptr) {
+    XFree(children);
+  }
+  return found;
+}
+
+}  // namespace
+
 std::optional<Window> XSession::WaitForWindow(int width, int height,
                                               std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   do {
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
-      std::optional<Window> found;
-      for (unsigned int i = 0; i < count && !found; ++i) {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(display_, children[i], &attributes) &&
-            attributes.map_state == IsViewable && attributes.width == width &&
-            attributes.height == height) {
-          found = children[i];
-        }
-      }
-      if (children != nullptr) {
-        XFree(children);
-      }
-      if (found) {
-        return found;
-      }
+    if (std::optional<Window> found =
+            FindSized(display_, DefaultRootWindow(display_), width, height, 0)) {
+      return found;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   } while (std::chrono::steady_clock::now() < deadline);

@@ -31,10 +31,13 @@ class XSession {
   XSession& operator=(const XSession&) = delete;
 
   bool ok() const { return display_ != nullptr; }
+  // Starts a window manager (openbox) on the server and waits until it has taken over.
+  bool StartWindowManager();
   Display* display() const { return display_; }
   const std::string& name() const { return name_; }  // ":N"
 
-  // The first viewable top-level window of the given size, waiting up to `timeout`.
+  // The innermost viewable window of the given size (the client, also inside a window manager's
+  // frame of the same size), waiting up to `timeout`.
   std::optional<Window> WaitForWindow(int width, int height, std::chrono::milliseconds timeout);
   // Top-left corner of `w` on the screen.
   Point Origin(Window w);
@@ -50,6 +53,7 @@ class XSession {
 
  private:
   pid_t server_ = -1;
+  pid_t windowManager_ = -1;
   std::string name_;
   Display* display_ = nullptr;
 };
