@@ -206,6 +206,11 @@ TEST_F(ProgramTest, HintPressOpensTheHintPageEachTime) {
     text << in.rdbuf();
     return text.str();
   };
+  // The right button opens nothing.
+  x_->Click(At({60, 14}), 3);
+  std::this_thread::sleep_for(milliseconds(1000));
+  EXPECT_EQ(opened(), "");
+  std::this_thread::sleep_for(milliseconds(600));
   x_->Click(At({60, 14}));
   ASSERT_TRUE(WaitUntil([&] { return opened() == page + "\n"; }, seconds(10))) << opened();
   std::this_thread::sleep_for(milliseconds(700));  // not a double click

@@ -200,12 +200,12 @@ void XSession::Release(int button) {
   XSync(display_, False);
 }
 
-void XSession::Click(Point p) {
+void XSession::Click(Point p, int button) {
   MovePointer(p);
   std::this_thread::sleep_for(std::chrono::milliseconds(60));
-  Press();
+  Press(button);
   std::this_thread::sleep_for(std::chrono::milliseconds(60));
-  Release();
+  Release(button);
 }
 
 void XSession::TapKey(unsigned long keysym) {

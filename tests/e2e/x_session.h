@@ -48,7 +48,7 @@ class XSession {
   void MovePointer(Point p);
   void Press(int button = 1);
   void Release(int button = 1);
-  void Click(Point p);
+  void Click(Point p, int button = 1);
   void TapKey(unsigned long keysym);
 
  private:
