@@ -29,6 +29,29 @@ std::string TextProperty(Display* display, Window w, const char* name) {
   return value;
 }
 
+// The names of the atoms in a property of type ATOM.
+std::vector<std::string> AtomNames(Display* display, Window w, const char* name) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<std::string> names;
+  if (XGetWindowProperty(display, w, XInternAtom(display, name, False), 0, 64, False, XA_ATOM,
+                         &type, &format, &count, &after, &data) == Success &&
+      data != nullptr) {
+    const Atom* atoms = reinterpret_cast<Atom*>(data);
+    for (unsigned long i = 0; i < count; ++i) {
+      char* atomName = XGetAtomName(display, atoms[i]);
+      if (atomName != nullptr) {
+        names.emplace_back(atomName);
+        XFree(atomName);
+      }
+    }
+    XFree(data);
+  }
+  return names;
+}
+
 // The widths and heights of the images in _NET_WM_ICON.
 std::vector<std::pair<long, long>> IconSizes(Display* display, Window w) {
   Atom type = None;
@@ -64,6 +87,12 @@ TEST_F(ProgramTest, OpensCentredUntitledWithItsIcon) {
       << "no 48 x 48 window icon";
   // No frame: the Motif hints ask the window manager for no decorations.
   EXPECT_FALSE(TextProperty(x_->display(), window_, "_MOTIF_WM_HINTS").empty());
+  // An ordinary top-level window without owner: it gets its own taskbar button.
+  const auto types = AtomNames(x_->display(), window_, "_NET_WM_WINDOW_TYPE");
+  EXPECT_NE(std::find(types.begin(), types.end(), "_NET_WM_WINDOW_TYPE_NORMAL"), types.end());
+  const auto states = AtomNames(x_->display(), window_, "_NET_WM_STATE");
+  EXPECT_EQ(std::find(states.begin(), states.end(), "_NET_WM_STATE_SKIP_TASKBAR"), states.end());
+  EXPECT_EQ(TextProperty(x_->display(), window_, "WM_TRANSIENT_FOR"), "");
 }
 
 TEST_F(ProgramTest, BottomRowsShowTheButtonFaceColour) {
