@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -126,11 +127,27 @@ TEST(Md5OfFile, GivesNothingForAFileWithoutReadAccess) {
   const auto path = dir / "secret";
   WriteFileBytes(path, BytesOf("abc"));
   ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-  if (::access(path.c_str(), R_OK) == 0) {
-    GTEST_SKIP() << "this user reads files without read permission (root): no unreadable file";
+  auto unreadable = [&] {
+    return intake::Md5OfFile(CorePath(path)) == std::nullopt &&
+           intake::ReadWholeFile(CorePath(path)).empty();
+  };
+  if (::geteuid() != 0) {
+    EXPECT_TRUE(unreadable());
+    return;
   }
-  EXPECT_EQ(intake::Md5OfFile(CorePath(path)), std::nullopt);
-  EXPECT_TRUE(intake::ReadWholeFile(CorePath(path)).empty());
+  // Root reads files without read permission: look at the file as an ordinary user instead.
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    const bool dropped =
+        ::setresgid(65534, 65534, 65534) == 0 && ::setresuid(65534, 65534, 65534) == 0;
+    ::_exit(!dropped ? 2 : unreadable() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: could not become an ordinary user; 1: the file was read";
 }
 
 }  // namespace
