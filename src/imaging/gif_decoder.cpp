@@ -281,7 +281,7 @@ void DecodeImage(std::span<const std::uint8_t> data, const ImageBlock& image,
   const std::span<Pixel> pixels(target.pixels);
   const std::size_t origin =
       static_cast<std::size_t>(y0) * targetWidth + static_cast<std::size_t>(x0);
-  if (!image.interlaced && shown.width == image.width && targetWidth == width) {
+  if (!image.interlaced && shown.width == image.width && x0 == 0 && targetWidth == width) {
     // Whole rows in order, lying one after the other in the target as in the data: the
     // colours go straight in, and the rows below the screen are never decoded.
     DecodeGifLzwColours(scratch.compressed, image.minCodeSize, palette,
