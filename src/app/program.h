@@ -13,9 +13,9 @@ namespace app {
 
 // The built-in values the handlers use, in one place so tests can point them elsewhere.
 struct Constants {
-  Text reputationServiceHost;           // host[:port] asked for file reputations
-  Text hintPageAddress;                 // page opened by the hint label
-  std::filesystem::path iconTempPath;   // where a dropped file's icon is written
+  Text reputationServiceHost;          // host[:port] asked for file reputations
+  Text hintPageAddress;                // page opened by the hint label
+  std::filesystem::path iconTempPath;  // where a dropped file's icon is written
 };
 
 // The shipped values: the build options and the per-user icon file

@@ -24,12 +24,14 @@ class ByteReader {
 
   // Moves to an absolute offset; false (position unchanged) when it lies past the end.
   bool seek(std::uint64_t offset) {
-    if (offset > data_.size()) return false;
+    if (offset > data_.size())
+      return false;
     pos_ = static_cast<std::size_t>(offset);
     return true;
   }
   bool skip(std::uint64_t count) {
-    if (count > remaining()) return false;
+    if (count > remaining())
+      return false;
     pos_ += static_cast<std::size_t>(count);
     return true;
   }
@@ -45,7 +47,8 @@ class ByteReader {
 
   // The next `count` bytes as a view into the data, advancing past them.
   std::optional<std::span<const std::uint8_t>> bytes(std::uint64_t count) {
-    if (count > remaining()) return std::nullopt;
+    if (count > remaining())
+      return std::nullopt;
     auto out = data_.subspan(pos_, static_cast<std::size_t>(count));
     pos_ += static_cast<std::size_t>(count);
     return out;
@@ -53,25 +56,34 @@ class ByteReader {
 
   // A reader over [offset, offset + count) of the same data; nullopt when it does not fit.
   std::optional<ByteReader> slice(std::uint64_t offset, std::uint64_t count) const {
-    if (offset > data_.size() || count > data_.size() - offset) return std::nullopt;
+    if (offset > data_.size() || count > data_.size() - offset)
+      return std::nullopt;
     return ByteReader(
         data_.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(count)));
   }
   // The rest of the data from `offset` on.
   std::optional<ByteReader> slice_from(std::uint64_t offset) const {
-    if (offset > data_.size()) return std::nullopt;
+    if (offset > data_.size())
+      return std::nullopt;
     return ByteReader(data_.subspan(static_cast<std::size_t>(offset)));
   }
 
   // Reads without moving: value at an absolute offset.
-  std::optional<std::uint8_t> u8_at(std::uint64_t offset) const { return peek_le<std::uint8_t>(offset); }
-  std::optional<std::uint16_t> u16_at(std::uint64_t offset) const { return peek_le<std::uint16_t>(offset); }
-  std::optional<std::uint32_t> u32_at(std::uint64_t offset) const { return peek_le<std::uint32_t>(offset); }
+  std::optional<std::uint8_t> u8_at(std::uint64_t offset) const {
+    return peek_le<std::uint8_t>(offset);
+  }
+  std::optional<std::uint16_t> u16_at(std::uint64_t offset) const {
+    return peek_le<std::uint16_t>(offset);
+  }
+  std::optional<std::uint32_t> u32_at(std::uint64_t offset) const {
+    return peek_le<std::uint32_t>(offset);
+  }
 
  private:
   template <typename T>
   std::optional<T> peek_le(std::uint64_t offset) const {
-    if (offset > data_.size() || sizeof(T) > data_.size() - offset) return std::nullopt;
+    if (offset > data_.size() || sizeof(T) > data_.size() - offset)
+      return std::nullopt;
     std::uint64_t v = 0;
     for (std::size_t i = 0; i < sizeof(T); ++i) {
       v |= static_cast<std::uint64_t>(data_[static_cast<std::size_t>(offset) + i]) << (8 * i);
@@ -81,14 +93,17 @@ class ByteReader {
   template <typename T>
   std::optional<T> read_le() {
     auto v = peek_le<T>(pos_);
-    if (v) pos_ += sizeof(T);
+    if (v)
+      pos_ += sizeof(T);
     return v;
   }
   template <typename T>
   std::optional<T> read_be() {
-    if (sizeof(T) > remaining()) return std::nullopt;
+    if (sizeof(T) > remaining())
+      return std::nullopt;
     std::uint64_t v = 0;
-    for (std::size_t i = 0; i < sizeof(T); ++i) v = (v << 8) | data_[pos_ + i];
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+      v = (v << 8) | data_[pos_ + i];
     pos_ += sizeof(T);
     return static_cast<T>(v);
   }

@@ -11,7 +11,8 @@
 namespace testsupport {
 
 std::filesystem::path FixturesDir() {
-  if (const char* env = std::getenv("CHASHA_FIXTURES_DIR"); env && *env) return env;
+  if (const char* env = std::getenv("CHASHA_FIXTURES_DIR"); env && *env)
+    return env;
   return CHASHA_FIXTURES_DIR_STR;
 }
 
@@ -23,18 +24,21 @@ Bytes ReadFileBytes(const std::filesystem::path& path) {
 
 void WriteFileBytes(const std::filesystem::path& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   ASSERT_TRUE(out.good()) << "cannot write " << path;
 }
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "chasha-test-XXXXXX").string();
-  if (char* made = ::mkdtemp(pattern.data())) path_ = made;
+  if (char* made = ::mkdtemp(pattern.data()))
+    path_ = made;
 }
 
 TempDir::~TempDir() {
   std::error_code ec;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  if (!path_.empty())
+    std::filesystem::remove_all(path_, ec);
 }
 
 }  // namespace testsupport
