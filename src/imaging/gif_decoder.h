@@ -81,9 +81,9 @@ class GifStream {
   // in effect.
   void Rewind();
 
-  // One-frame rule: decode the first frame; when the next block after it is the trailer (or
-  // the data ends there) the GIF has one frame. False when the first frame does not decode.
-  // Does not move this stream's read position.
+  // One-frame rule: when the next block after the first frame is the trailer (or the data ends
+  // there) the GIF has one frame. The frame's blocks are read and checked without decoding its
+  // pixels. False when the first frame is damaged. Does not move this stream's read position.
   bool IsSingleFrame() const;
 
  private:
