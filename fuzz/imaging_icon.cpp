@@ -6,30 +6,16 @@
 #include <optional>
 #include <span>
 
+#include "picture_checks.h"
+
 #include "imaging/bmp_decoder.h"
-#include "imaging/decode_limits.h"
 #include "imaging/icon_decoder.h"
-
-namespace {
-
-void Check(const std::optional<imaging::Image>& image) {
-  if (!image)
-    return;
-  if (!imaging::ImageSizeAllowed(image->width, image->height) ||
-      image->pixels.size() != static_cast<std::size_t>(image->width) * image->height) {
-    __builtin_trap();
-  }
-  for (const imaging::Pixel p : image->pixels) {
-    if (imaging::AlphaOf(p) != 0 && imaging::AlphaOf(p) != 255)
-      __builtin_trap();
-  }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
-  Check(imaging::DecodeIconFile(bytes));
-  Check(imaging::DecodeIconBitmap(bytes));
+  fuzzing::CheckDecodedPicture(imaging::DecodeIconFile(bytes),
+                               fuzzing::Alpha::kOpaqueOrTransparent);
+  fuzzing::CheckDecodedPicture(imaging::DecodeIconBitmap(bytes),
+                               fuzzing::Alpha::kOpaqueOrTransparent);
   return 0;
 }

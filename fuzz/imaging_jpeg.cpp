@@ -4,20 +4,12 @@
 #include <cstdint>
 #include <span>
 
-#include "imaging/decode_limits.h"
+#include "picture_checks.h"
+
 #include "imaging/jpeg_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto image = imaging::DecodeJpeg(std::span<const std::uint8_t>(data, size));
-  if (!image)
-    return 0;
-  if (!imaging::ImageSizeAllowed(image->width, image->height) ||
-      image->pixels.size() != static_cast<std::size_t>(image->width) * image->height) {
-    __builtin_trap();
-  }
-  for (const imaging::Pixel p : image->pixels) {
-    if (imaging::AlphaOf(p) != 255)
-      __builtin_trap();
-  }
+  fuzzing::CheckDecodedPicture(imaging::DecodeJpeg(std::span<const std::uint8_t>(data, size)),
+                               fuzzing::Alpha::kOpaque);
   return 0;
 }
