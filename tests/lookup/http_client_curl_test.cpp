@@ -75,19 +75,6 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-// A port on 127.0.0.1 where nothing listens.
-std::uint16_t DeadPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
-
 class CurlClient : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -372,7 +359,8 @@ TEST_F(CurlClient, FollowsNoRedirectToAnotherScheme) {
 
 TEST_F(CurlClient, NothingListeningGivesEmptyAtOnce) {
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(Fetch("http://127.0.0.1:" + std::to_string(DeadPort()) + "/").empty());
+  EXPECT_TRUE(
+      Fetch("http://127.0.0.1:" + std::to_string(testsupport::UnusedLoopbackPort()) + "/").empty());
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
 }
 
@@ -470,7 +458,8 @@ TEST_F(CurlClient, GoesThroughTheProxyOfTheEnvironment) {
 
 TEST_F(CurlClient, SkipsTheProxyForHostsTheEnvironmentExempts) {
   server.Enqueue(ServerReply::Send(HttpResponse("HTTP/1.0 200 OK", "direct")));
-  const std::string deadProxy = "http://127.0.0.1:" + std::to_string(DeadPort());
+  const std::string deadProxy =
+      "http://127.0.0.1:" + std::to_string(testsupport::UnusedLoopbackPort());
   ScopedEnv proxy("http_proxy", deadProxy.c_str());
   ScopedEnv noProxy("no_proxy", "127.0.0.1");
   EXPECT_EQ(AsString(Fetch(server.Url("/"))), "direct");

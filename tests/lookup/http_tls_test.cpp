@@ -18,6 +18,7 @@
 #include "lookup/http_client.h"
 #include "lookup/http_get.h"
 #include "support/fixtures.h"
+#include "support/loopback_server.h"
 
 extern char** environ;
 
@@ -25,18 +26,6 @@ namespace lookup {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::uint16_t FreePort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
 
 bool Accepts(std::uint16_t port) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -63,7 +52,7 @@ class SelfSignedServer {
       ADD_FAILURE() << "cannot make a certificate with the openssl tool";
       return;
     }
-    port_ = FreePort();
+    port_ = testsupport::UnusedLoopbackPort();
     std::vector<std::string> args = {
         "openssl", "s_server", "-quiet", "-www", "-accept", "127.0.0.1:" + std::to_string(port_),
         "-cert",   cert,       "-key",   key};

@@ -65,6 +65,9 @@ struct RequestHead {
 };
 RequestHead ParseRequestHead(std::string_view raw);
 
+// A port on 127.0.0.1 where nothing listens right now (bound once, then released).
+std::uint16_t UnusedLoopbackPort();
+
 class LoopbackServer {
  public:
   // Starts listening; on failure the current test fails and port() is 0.
