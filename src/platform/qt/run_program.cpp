@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "platform/qt/font_preload.h"
 #include "platform/qt/qt_ports.h"
 #include "platform/qt/window_icon.h"
 #include "platform/qt/window_widget.h"
@@ -13,11 +14,15 @@ int RunProgram(const app::Constants& constants) {
   static char* arguments[] = {programName, nullptr};
   int argumentCount = 1;
   QApplication application(argumentCount, arguments);
+  // The font database fills on a helper thread while the window and its pictures are built.
+  const FontPreload fonts;
   // The core decides when the program ends: when its window has been destroyed.
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setWindowIcon(DefaultWindowIcon());
 
   WindowWidget widget;
+  // The X window exists, still unmapped, before the core builds its content.
+  widget.CreateUnmapped();
   QtPorts ports(widget);
   return app::ProgramStart(
       ports, constants,

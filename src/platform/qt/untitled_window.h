@@ -6,8 +6,8 @@
 namespace platform::qt {
 
 // Qt names a window whose title is empty after the application (QPlatformWindow::
-// formatWindowTitle); this clears the title properties of the shown window again. Does nothing
-// on other windowing systems.
+// formatWindowTitle); this clears the title properties of the created window again. Does
+// nothing on other windowing systems.
 void ClearWindowTitle(QWidget& window);
 
 }  // namespace platform::qt

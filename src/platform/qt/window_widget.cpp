@@ -4,6 +4,7 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -66,13 +67,20 @@ window::MainWindow* WindowWidget::live() const {
   return (main_ != nullptr && !main_->destroyed()) ? main_ : nullptr;
 }
 
+void WindowWidget::CreateUnmapped() {
+  if (!testAttribute(Qt::WA_WState_Created)) {
+    create();
+    ClearWindowTitle(*this);
+  }
+}
+
 void WindowWidget::ShowCentred() {
+  CreateUnmapped();
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect whole = screen->geometry();
     move(whole.x() + (whole.width() - kWidth) / 2, whole.y() + (whole.height() - kHeight) / 2);
   }
   show();
-  ClearWindowTitle(*this);
   raise();
   activateWindow();
 }
@@ -172,6 +180,10 @@ void WindowWidget::keyPressEvent(QKeyEvent* event) {
   }
   QWidget::keyPressEvent(event);
 }
+
+void WindowWidget::focusInEvent(QFocusEvent* /*event*/) {}
+
+void WindowWidget::focusOutEvent(QFocusEvent* /*event*/) {}
 
 void WindowWidget::closeEvent(QCloseEvent* event) {
   // A close from outside (the window manager, a session end) destroys the window at once, as

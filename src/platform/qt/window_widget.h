@@ -24,6 +24,10 @@ class WindowWidget final : public QWidget {
   void Attach(window::MainWindow* mainWindow);
   window::MainWindow* attached() const { return main_; }
 
+  // Creates the native window without showing it, untitled; ShowCentred does this itself when
+  // it has not been done.
+  void CreateUnmapped();
+
   // Places the window centred on the primary screen, shows it and makes it active.
   void ShowCentred();
 
@@ -39,6 +43,10 @@ class WindowWidget final : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // The canvas shows no keyboard focus: gaining or losing it repaints nothing (QWidget's own
+  // handlers repaint the whole window, a second full paint right after the first one).
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;

@@ -2,7 +2,10 @@
 //   - the time from starting the program to its first painted frame, against a bare Qt window
 //     of the same size (median of several starts);
 //   - the CPU the program uses while the figure walks after a scan, and while it stands idle.
-// Prints one line per figure. Run: bench_qt_frontend [starts]
+// Prints one line per figure. Run: bench_qt_frontend [starts] [startup]
+// ("startup" measures only the first frame and skips the CPU figures.) With CHASHA_BENCH_OTHER
+// naming another build of the program, its first frame is measured too, in turn with the others,
+// so that two builds are compared under the same load.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,15 +86,26 @@ int main(int argc, char** argv) {
   const int starts = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const std::string cache = "/tmp/chasha-bench-cache";
 
-  std::vector<double> program, bare;
+  const char* other = std::getenv("CHASHA_BENCH_OTHER");
+  std::vector<double> program, bare, otherBuild;
   for (int i = 0; i < starts; ++i) {
     program.push_back(TimeToFirstFrame(CHASHA_UNDER_TEST, cache));
     bare.push_back(TimeToFirstFrame(BARE_QT_WINDOW, cache));
+    if (other != nullptr) {
+      otherBuild.push_back(TimeToFirstFrame(other, cache));
+    }
   }
   std::printf("first frame, chasha:          median %.0f ms over %d starts\n", Median(program),
               starts);
   std::printf("first frame, bare Qt window:  median %.0f ms over %d starts\n", Median(bare),
               starts);
+  if (other != nullptr) {
+    std::printf("first frame, %s:  median %.0f ms over %d starts\n", other, Median(otherBuild),
+                starts);
+  }
+  if (argc > 2 && std::string(argv[2]) == "startup") {
+    return 0;
+  }
 
   // CPU while idle and while walking.
   e2e::XSession x;
