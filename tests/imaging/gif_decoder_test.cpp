@@ -13,7 +13,7 @@
 namespace imaging {
 namespace {
 
-using testsupport::GifImageSpec;
+using testsupport::GifFramePlan;
 using testsupport::GifWriter;
 using testsupport::Rgb;
 
@@ -25,14 +25,14 @@ const Pixel kGreen = MakePixel(0, 255, 0);
 const Pixel kBlue = MakePixel(0, 0, 255);
 const Pixel kWhite = MakePixel(255, 255, 255);
 
-GifImageSpec Solid(int left, int top, int width, int height, std::uint8_t index) {
-  GifImageSpec spec;
-  spec.left = left;
-  spec.top = top;
-  spec.width = width;
-  spec.height = height;
-  spec.indices.assign(static_cast<std::size_t>(width * height), index);
-  return spec;
+GifFramePlan Solid(int left, int top, int width, int height, std::uint8_t index) {
+  GifFramePlan plan;
+  plan.left = left;
+  plan.top = top;
+  plan.width = width;
+  plan.height = height;
+  plan.indices.assign(static_cast<std::size_t>(width * height), index);
+  return plan;
 }
 
 // The colour of the frame's single-colour image, checked to be single-coloured.
@@ -280,9 +280,9 @@ TEST(GifStream, DataWithoutAnyImageNeverGivesAFrame) {
 // ---- Colours and pixel order ----
 
 TEST(GifStream, LocalTableWinsOverGlobalAndMissingColoursAreBlack) {
-  GifImageSpec local = Solid(0, 0, 2, 1, 1);
+  GifFramePlan local = Solid(0, 0, 2, 1, 1);
   local.localTable = {{9, 9, 9}, {10, 20, 30}};
-  GifImageSpec beyond = Solid(0, 0, 2, 1, 0);
+  GifFramePlan beyond = Solid(0, 0, 2, 1, 0);
   beyond.indices = {1, 6};  // the global table below has 2 entries
   const Bytes gif = GifWriter(2, 1, {{255, 0, 0}, {0, 0, 255}})
                         .Image(local)
@@ -312,22 +312,22 @@ TEST(GifStream, LocalTableWinsOverGlobalAndMissingColoursAreBlack) {
 
 TEST(GifStream, InterlacedRowsLandInPlaceForEveryHeight) {
   for (int height = 1; height <= 17; ++height) {
-    GifImageSpec spec;
-    spec.width = 2;
-    spec.height = height;
-    spec.interlaced = true;
+    GifFramePlan plan;
+    plan.width = 2;
+    plan.height = height;
+    plan.interlaced = true;
     for (int y = 0; y < height; ++y) {
-      spec.indices.push_back(static_cast<std::uint8_t>(y % 8));
-      spec.indices.push_back(static_cast<std::uint8_t>((y + 3) % 8));
+      plan.indices.push_back(static_cast<std::uint8_t>(y % 8));
+      plan.indices.push_back(static_cast<std::uint8_t>((y + 3) % 8));
     }
-    const Bytes gif = GifWriter(2, height, kPalette).Image(spec).Trailer().bytes();
+    const Bytes gif = GifWriter(2, height, kPalette).Image(plan).Trailer().bytes();
     auto stream = GifStream::Open(gif);
     ASSERT_TRUE(stream);
     auto frame = stream->NextFrame();
     ASSERT_TRUE(frame) << "height " << height;
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < 2; ++x) {
-        const Rgb want = kPalette[spec.indices[static_cast<std::size_t>(y * 2 + x)]];
+        const Rgb want = kPalette[plan.indices[static_cast<std::size_t>(y * 2 + x)]];
         EXPECT_EQ(frame->pixels.at(x, y), MakePixel(want[0], want[1], want[2]))
             << "height " << height << " at " << x << "," << y;
       }
@@ -346,15 +346,15 @@ TEST(GifStream, FramesAreCutToTheLogicalScreen) {
       {4, 0, 3, 3, false, 0, 0}, {0, 2, 3, 3, false, 0, 0},
   };
   for (const Case& c : cases) {
-    GifImageSpec spec = Solid(c.left, c.top, c.width, c.height, 0);
-    spec.interlaced = c.interlaced;
+    GifFramePlan plan = Solid(c.left, c.top, c.width, c.height, 0);
+    plan.interlaced = c.interlaced;
     for (int y = 0; y < c.height; ++y) {
       for (int x = 0; x < c.width; ++x) {
-        spec.indices[static_cast<std::size_t>(y * c.width + x)] =
+        plan.indices[static_cast<std::size_t>(y * c.width + x)] =
             static_cast<std::uint8_t>((x + 2 * y) % 8);
       }
     }
-    const Bytes gif = GifWriter(4, 2, kPalette).Image(spec).Trailer().bytes();
+    const Bytes gif = GifWriter(4, 2, kPalette).Image(plan).Trailer().bytes();
     auto stream = GifStream::Open(gif);
     ASSERT_TRUE(stream);
     auto frame = stream->NextFrame();
@@ -513,11 +513,11 @@ TEST(GifShowingRule, IsSingleFrameLeavesTheReadPositionAlone) {
 }
 
 TEST(GifStill, FirstFrameOnWhiteWithTransparentPixelsWhite) {
-  GifImageSpec spec = Solid(1, 1, 2, 2, 1);
-  spec.indices = {1, 3, 3, 2};
+  GifFramePlan plan = Solid(1, 1, 2, 2, 1);
+  plan.indices = {1, 3, 3, 2};
   const Bytes gif = GifWriter(4, 3, kPalette)
                         .Control(1, 10, 3)
-                        .Image(spec)
+                        .Image(plan)
                         .Control(1, 10)
                         .Image(Solid(0, 0, 4, 3, 2))
                         .Trailer()

@@ -16,7 +16,7 @@
 namespace imaging {
 namespace {
 
-using testsupport::GifImageSpec;
+using testsupport::GifFramePlan;
 using testsupport::GifWriter;
 using testsupport::Rgb;
 
@@ -126,12 +126,12 @@ TEST(GifColourDecoding, PixelsTheDataDoesNotReachShowWhiteInTheStill) {
 }
 
 TEST(GifColourDecoding, FullWidthFramesTallerThanTheScreenAreCut) {
-  GifImageSpec spec;
-  spec.width = 3;
-  spec.height = 5;
+  GifFramePlan plan;
+  plan.width = 3;
+  plan.height = 5;
   for (int i = 0; i < 15; ++i)
-    spec.indices.push_back(static_cast<std::uint8_t>(i % 8));
-  const Bytes gif = GifWriter(3, 2, kPalette).Image(spec).Trailer().bytes();
+    plan.indices.push_back(static_cast<std::uint8_t>(i % 8));
+  const Bytes gif = GifWriter(3, 2, kPalette).Image(plan).Trailer().bytes();
   auto stream = GifStream::Open(gif);
   ASSERT_TRUE(stream);
   auto frame = stream->NextFrame();

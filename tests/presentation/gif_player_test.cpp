@@ -15,7 +15,7 @@ namespace {
 using imaging::Image;
 using imaging::MakePixel;
 using imaging::Pixel;
-using testsupport::GifImageSpec;
+using testsupport::GifFramePlan;
 using testsupport::GifWriter;
 using testsupport::Rgb;
 
@@ -32,14 +32,14 @@ const Pixel kRed = Colour(1);
 const Pixel kGreen = Colour(2);
 const Pixel kBlue = Colour(3);
 
-GifImageSpec Solid(int left, int top, int width, int height, std::uint8_t index) {
-  GifImageSpec spec;
-  spec.left = left;
-  spec.top = top;
-  spec.width = width;
-  spec.height = height;
-  spec.indices.assign(static_cast<std::size_t>(width * height), index);
-  return spec;
+GifFramePlan Solid(int left, int top, int width, int height, std::uint8_t index) {
+  GifFramePlan plan;
+  plan.left = left;
+  plan.top = top;
+  plan.width = width;
+  plan.height = height;
+  plan.indices.assign(static_cast<std::size_t>(width * height), index);
+  return plan;
 }
 
 // Fake time: sleeping advances it at once. When a pause time is set, the sleep that reaches
@@ -260,9 +260,9 @@ TEST(GifPlayer, RestoreBringsBackWhatTheEarlierFramesDrewNotTheBackground) {
 }
 
 TEST(GifPlayer, TransparentPixelsOfTheFirstFrameShowWhiteAndLaterOnesLeaveTheCanvas) {
-  GifImageSpec first = Solid(0, 0, 3, 1, 1);
+  GifFramePlan first = Solid(0, 0, 3, 1, 1);
   first.indices = {1, 9, 1};
-  GifImageSpec second = Solid(0, 0, 3, 1, 2);
+  GifFramePlan second = Solid(0, 0, 3, 1, 2);
   second.indices = {9, 2, 9};
   const Bytes gif = GifWriter(4, 1, kPalette)
                         .Control(1, 2, 9)

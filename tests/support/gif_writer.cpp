@@ -127,7 +127,7 @@ GifWriter& GifWriter::PlainText() {
   return *this;
 }
 
-GifWriter& GifWriter::Image(const GifImageSpec& image) {
+GifWriter& GifWriter::Image(const GifFramePlan& image) {
   bytes_.push_back(0x2C);
   PutU16(bytes_, image.left);
   PutU16(bytes_, image.top);

@@ -14,7 +14,7 @@ namespace testsupport {
 
 using Rgb = std::array<std::uint8_t, 3>;
 
-struct GifImageSpec {
+struct GifFramePlan {
   int left = 0;
   int top = 0;
   int width = 0;
@@ -35,7 +35,7 @@ class GifWriter {
   GifWriter& LoopCount(int loops);  // NETSCAPE2.0 application extension
   GifWriter& Comment(const std::string& text);
   GifWriter& PlainText();
-  GifWriter& Image(const GifImageSpec& image);
+  GifWriter& Image(const GifFramePlan& image);
   GifWriter& Raw(const Bytes& bytes);
   GifWriter& Trailer();
 
