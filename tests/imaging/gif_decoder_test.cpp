@@ -15,7 +15,9 @@ namespace {
 
 using testsupport::GifFramePlan;
 using testsupport::GifWriter;
+using testsupport::PackCodes;
 using testsupport::Rgb;
+using testsupport::Solid;
 
 const std::vector<Rgb> kPalette = {{0, 0, 0},     {255, 0, 0},   {0, 255, 0},   {0, 0, 255},
                                    {255, 255, 0}, {0, 255, 255}, {255, 0, 255}, {128, 128, 128}};
@@ -24,16 +26,6 @@ const Pixel kRed = MakePixel(255, 0, 0);
 const Pixel kGreen = MakePixel(0, 255, 0);
 const Pixel kBlue = MakePixel(0, 0, 255);
 const Pixel kWhite = MakePixel(255, 255, 255);
-
-GifFramePlan Solid(int left, int top, int width, int height, std::uint8_t index) {
-  GifFramePlan plan;
-  plan.left = left;
-  plan.top = top;
-  plan.width = width;
-  plan.height = height;
-  plan.indices.assign(static_cast<std::size_t>(width * height), index);
-  return plan;
-}
 
 // The colour of the frame's single-colour image, checked to be single-coloured.
 Pixel SolidColour(const GifFrame& frame) {
@@ -376,25 +368,6 @@ TEST(GifStream, FramesAreCutToTheLogicalScreen) {
 }
 
 // ---- LZW ----
-
-// Packs codes of the given widths, least significant bit first.
-Bytes PackCodes(const std::vector<std::pair<int, int>>& codes) {
-  Bytes out;
-  std::uint32_t buffer = 0;
-  int held = 0;
-  for (auto [code, bits] : codes) {
-    buffer |= static_cast<std::uint32_t>(code) << held;
-    held += bits;
-    while (held >= 8) {
-      out.push_back(static_cast<std::uint8_t>(buffer & 0xFF));
-      buffer >>= 8;
-      held -= 8;
-    }
-  }
-  if (held > 0)
-    out.push_back(static_cast<std::uint8_t>(buffer & 0xFF));
-  return out;
-}
 
 TEST(GifLzw, HandlesTheCodeSequencesEncodersProduceAndStopsAtBadCodes) {
   struct Case {

@@ -18,6 +18,7 @@ namespace {
 
 using testsupport::GifFramePlan;
 using testsupport::GifWriter;
+using testsupport::PackCodes;
 using testsupport::Rgb;
 
 const std::vector<Rgb> kPalette = {{0, 0, 0},     {255, 0, 0},   {0, 255, 0},   {0, 0, 255},
@@ -27,25 +28,6 @@ const Pixel kWhite = MakePixel(255, 255, 255);
 Pixel Colour(std::uint8_t index) {
   const Rgb& c = kPalette[index];
   return MakePixel(c[0], c[1], c[2]);
-}
-
-// Codes of the given widths, least significant bit first.
-Bytes PackCodes(const std::vector<std::pair<int, int>>& codes) {
-  Bytes out;
-  std::uint32_t buffer = 0;
-  int held = 0;
-  for (auto [code, bits] : codes) {
-    buffer |= static_cast<std::uint32_t>(code) << held;
-    held += bits;
-    while (held >= 8) {
-      out.push_back(static_cast<std::uint8_t>(buffer & 0xFF));
-      buffer >>= 8;
-      held -= 8;
-    }
-  }
-  if (held > 0)
-    out.push_back(static_cast<std::uint8_t>(buffer & 0xFF));
-  return out;
 }
 
 // Codes of 3 bits (minimum code size 2).

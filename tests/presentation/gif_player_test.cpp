@@ -18,6 +18,7 @@ using imaging::Pixel;
 using testsupport::GifFramePlan;
 using testsupport::GifWriter;
 using testsupport::Rgb;
+using testsupport::Solid;
 
 // Colour index i of this table is colour kColours[i].
 const std::vector<Rgb> kPalette = {{255, 255, 255}, {255, 0, 0},   {0, 255, 0},   {0, 0, 255},
@@ -31,16 +32,6 @@ const Pixel kWhite = Colour(0);
 const Pixel kRed = Colour(1);
 const Pixel kGreen = Colour(2);
 const Pixel kBlue = Colour(3);
-
-GifFramePlan Solid(int left, int top, int width, int height, std::uint8_t index) {
-  GifFramePlan plan;
-  plan.left = left;
-  plan.top = top;
-  plan.width = width;
-  plan.height = height;
-  plan.indices.assign(static_cast<std::size_t>(width * height), index);
-  return plan;
-}
 
 // Fake time: sleeping advances it at once. When a pause time is set, the sleep that reaches
 // it blocks until Resume(), so a test can act while the player is mid-wait.

@@ -182,4 +182,32 @@ void GifWriter::SubBlocks(const Bytes& data) {
   bytes_.insert(bytes_.end(), framed.begin(), framed.end());
 }
 
+GifFramePlan Solid(int left, int top, int width, int height, std::uint8_t index) {
+  GifFramePlan plan;
+  plan.left = left;
+  plan.top = top;
+  plan.width = width;
+  plan.height = height;
+  plan.indices.assign(static_cast<std::size_t>(width * height), index);
+  return plan;
+}
+
+Bytes PackCodes(const std::vector<std::pair<int, int>>& codes) {
+  Bytes out;
+  std::uint32_t buffer = 0;
+  int held = 0;
+  for (auto [code, bits] : codes) {
+    buffer |= static_cast<std::uint32_t>(code) << held;
+    held += bits;
+    while (held >= 8) {
+      out.push_back(static_cast<std::uint8_t>(buffer & 0xFF));
+      buffer >>= 8;
+      held -= 8;
+    }
+  }
+  if (held > 0)
+    out.push_back(static_cast<std::uint8_t>(buffer & 0xFF));
+  return out;
+}
+
 }  // namespace testsupport

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/types.h"
@@ -51,5 +52,11 @@ Bytes EncodeLzwPlain(const std::vector<std::uint8_t>& indices, int minCodeSize);
 
 // Wraps data into sub-blocks of at most 255 bytes, followed by the zero-length terminator.
 Bytes ToSubBlocks(const Bytes& data);
+
+// A frame of one colour index over the given rectangle.
+GifFramePlan Solid(int left, int top, int width, int height, std::uint8_t index);
+
+// LZW codes of the given widths (code, bits), packed least significant bit first.
+Bytes PackCodes(const std::vector<std::pair<int, int>>& codes);
 
 }  // namespace testsupport
