@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "intake/file_ops_fd.h"
-#include "text/encoding.h"
+#include "text/path_encoding.h"
 
 namespace intake {
 namespace {
@@ -56,7 +56,7 @@ std::optional<Bytes> ReadRegularFile(const Text& path, std::uint64_t max_size) {
 }  // namespace
 
 std::string NativePath(const Text& path) {
-  return text::Gb18030ToUtf8(path);
+  return text::Gb18030ToUtf8Path(path);
 }
 
 Bytes ReadWholeFile(const Text& path) {

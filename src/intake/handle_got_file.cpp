@@ -11,6 +11,7 @@
 #include "intake/save_file_icon.h"
 #include "intake/shortcut.h"
 #include "text/encoding.h"
+#include "text/path_encoding.h"
 #include "text/text_ops.h"
 #include "window/ids.h"
 #include "window/properties.h"
@@ -55,7 +56,7 @@ void EnsureIconFolder(const std::filesystem::path& iconTempPath) {
 
 void ShowIcon(const Text& inspected, const std::filesystem::path& iconTempPath) {
   EnsureIconFolder(iconTempPath);
-  const Text iconPath = text::Utf8ToGb18030(iconTempPath.string());
+  const Text iconPath = text::Utf8PathToGb18030(iconTempPath.string());
   // A file that yields no icon clears the box instead of showing an earlier file's icon.
   const bool written = SaveFileIconReport(inspected, 0, iconPath, 1).written;
   const Bytes icon = written ? ReadWholeFile(iconPath) : Bytes{};
