@@ -11,7 +11,6 @@ namespace {
 
 constexpr std::uint32_t kFourByteBmpCodes = 39420;      // 0x81308130..0x8431A439
 constexpr std::uint32_t kSupplementaryLinear = 189000;  // 0x90308130
-constexpr std::uint32_t kFourByteLinearCodes = 126 * 10 * 126 * 10;
 constexpr char32_t kNone = 0xFFFFFFFF;
 
 char32_t FourByteCodePoint(std::uint32_t linear) {
@@ -103,7 +102,7 @@ Character DecodeAt(std::string_view gb, std::size_t at) {
     const std::uint32_t linear =
         (((lead - 0x81u) * 10 + (second - 0x30u)) * 126 + (byte(2) - 0x81u)) * 10 +
         (byte(3) - 0x30u);
-    const char32_t c = linear < kFourByteLinearCodes ? FourByteCodePoint(linear) : kNone;
+    const char32_t c = FourByteCodePoint(linear);
     return c == kNone ? Character{} : Character{c, 4};
   }
   if (!InRange(second, 0x40, 0xFE) || second == 0x7F)
