@@ -34,12 +34,12 @@ void DigestFile(const Text& file) {
 }
 
 // The file that a shortcut's target names here: on a drive letter, the file in the Wine
-// prefix when it exists there; otherwise the target text itself, as stored.
+// prefix when it is there (its names matched as Wine matches them); otherwise the target text
+// itself, as stored.
 Text FileForTarget(const Text& target, const Text& winePrefix) {
-  const std::optional<Text> mapped = WineDrivePath(winePrefix, target);
-  if (mapped && FileSizeOf(*mapped) >= 0)
-    return *mapped;
-  return target;
+  static const FolderAccess kFiles{[](const Text& path) { return FileSizeOf(path) >= 0; },
+                                   FolderEntries};
+  return FindOnWineDrive(winePrefix, target, kFiles).value_or(target);
 }
 
 // Makes the icon file's folder, private to the user, when it is missing.

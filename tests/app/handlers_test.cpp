@@ -264,6 +264,8 @@ TEST_F(WineDrive, EachKindOfTargetFindsItsFileOrKeepsNone) {
     Text digest;
   } cases[] = {
       {"a lowercase drive letter", ShortcutTo("c:\\xt\\xt.exe", ""), "c:\\xt\\xt.exe", exeMd5},
+      {"names in another case than on disk", ShortcutTo("C:\\XT\\Xt.EXE", ""), "C:\\XT\\Xt.EXE",
+       exeMd5},
       {"a target named only by the item ID list",
        Concat({Header(kHasIdList),
                IdListOf({MyComputer(), Volume("C:\\"), FileEntry("XT", u"xt"),
