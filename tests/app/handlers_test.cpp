@@ -114,7 +114,7 @@ TEST_F(Handlers, NameThatIsNotUtf8IsReadUnderItsOwnBytes) {
   fs::create_directory(files_ / "\xB9\xA4\xBE\xDF");   // 工具
   const fs::path exe = CopyFixture("pe/groups-pe64.exe", "\xB9\xA4\xBE\xDF/" + gbkName);
   const fs::path icon = cache_.path() / "\xCD\xBC\xB1\xEA" / "1.ico";
-  intake::HandleGotFile(Native(exe), icon, drop_);
+  intake::HandleGotFile(Native(exe), icon, winePrefix_, drop_);
   EXPECT_EQ(ReadText(ids::编辑框2), intake::Md5Hex(testsupport::ReadFileBytes(exe)));
   EXPECT_EQ(ReadText(ids::透明标签3),
             NameAndSize(text::Utf8PathToGb18030(gbkName), std::to_string(fs::file_size(exe))));
