@@ -62,6 +62,16 @@ void ShowIcon(const Text& inspected, const std::filesystem::path& iconTempPath) 
   window::WriteProperty(ids::MainWindow, ids::图片框1, PropertyKind::kPicture, icon);
 }
 
+// The verdict beside the window belongs to the file it was asked for: once another file (or
+// other contents under the same path) is inspected, the sentence and its icon go.
+void ClearVerdictIfAnotherFile(const Text& pathBefore, const Text& digestBefore) {
+  if (window::ReadText(ids::MainWindow, ids::编辑框1) == pathBefore &&
+      window::ReadText(ids::MainWindow, ids::编辑框2) == digestBefore)
+    return;
+  WriteText(ids::透明标签1, Text{});
+  window::WriteProperty(ids::MainWindow, ids::图片框2, PropertyKind::kPicture, Bytes{});
+}
+
 bool IsShortcutExtension(const Text& path) {
   const Text extension =
       text::RightText(path, text::TextLength(path) - text::FindTextBackward(path, ".", true));
@@ -81,6 +91,8 @@ void ApplyTargetPath(const DropState& state) {
 
 void HandleGotFile(const Text& eventText, const std::filesystem::path& iconTempPath,
                    DropState& state) {
+  const Text pathBefore = window::ReadText(ids::MainWindow, ids::编辑框1);
+  const Text digestBefore = window::ReadText(ids::MainWindow, ids::编辑框2);
   if (IsShortcutExtension(eventText)) {
     state.resolvedTargetPath = text::TrimText(ResolveShortcutTarget(eventText));
     ApplyTargetPath(state);
@@ -88,6 +100,7 @@ void HandleGotFile(const Text& eventText, const std::filesystem::path& iconTempP
     WriteText(ids::编辑框1, eventText);
     DigestInspectedFile();
   }
+  ClearVerdictIfAnotherFile(pathBefore, digestBefore);
 
   const Text inspected = window::ReadText(ids::MainWindow, ids::编辑框1);
   ShowIcon(inspected, iconTempPath);

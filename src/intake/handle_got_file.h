@@ -17,9 +17,10 @@ struct DropState {
 void HandleCreated(platform::Ports& ports);
 
 // The got-file event: shows the dropped file's name, size and icon and keeps its path and MD5
-// in the hidden edit boxes. `eventText` is one path, or several each followed by CR LF.
-// `iconTempPath` is the icon file, in the native encoding; its folder is made (mode 0700) when
-// missing.
+// in the hidden edit boxes. When the inspected path or its digest changes, the previous
+// file's verdict sentence and icon are cleared; the hint label keeps its text. `eventText` is one
+// path, or several each followed by CR LF. `iconTempPath` is the icon file, in the native encoding;
+// its folder is made (mode 0700) when missing.
 void HandleGotFile(const Text& eventText, const std::filesystem::path& iconTempPath,
                    DropState& state);
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "app/fake_ports.h"
@@ -247,6 +248,43 @@ TEST_F(Scan, VerdictTable) {
     ScanWithReply(c.body);
     EXPECT_EQ(ReadText(ids::透明标签1), c.sentence) << c.what;
     EXPECT_EQ(ReadPicture(ids::图片框2), c.icon) << c.what;
+  }
+}
+
+// A verdict is only ever shown beside the file it was asked for.
+TEST_F(Scan, AnotherFileClearsTheVerdictButNotTheHint) {
+  const fs::path checked = Write("checked.exe", "checked program");
+  const fs::path other = Write("other.exe", "another program");
+  const Text safe = Gb("这个文件属于安全文件，放心使用");
+  struct Case {
+    const char* what;
+    std::function<void()> dropAfterScan;
+    bool verdictStays;
+  };
+  const Case cases[] = {
+      {"another file", [&] { Drop(Native(other)); }, false},
+      {"the same file again", [&] { Drop(Native(checked)); }, true},
+      {"new contents under the same name",
+       [&] {
+         std::ofstream(checked, std::ios::binary) << "rebuilt program";
+         Drop(Native(checked));
+       },
+       false},
+      {"a shortcut whose target names nothing",
+       [&] { Drop(Native(CopyFixture("lnk/02_app_noargs.lnk", "app.lnk"))); }, false},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(checked, std::ios::binary) << "checked program";
+    Drop(Native(checked));
+    ScanWithReply(R"({"db_stat":2}])");
+    ASSERT_EQ(ReadText(ids::透明标签1), safe) << c.what;
+    c.dropAfterScan();
+    EXPECT_EQ(ReadText(ids::透明标签1), c.verdictStays ? safe : Text{}) << c.what;
+    EXPECT_EQ(ReadPicture(ids::图片框2),
+              c.verdictStays ? Bytes_(resources::SafeVerdictGif()) : Bytes{})
+        << c.what;
+    EXPECT_EQ(ReadText(ids::透明标签4), Native(checked)) << c.what << ": the hint keeps its text";
+    fs::remove(files_.path() / "app.lnk");
   }
 }
 
