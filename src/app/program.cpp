@@ -37,6 +37,10 @@ std::filesystem::path UserCacheFolder() {
 
 }  // namespace
 
+Text LoadFailureMessage() {
+  return text::Utf8ToGb18030("载入启动窗口失败");
+}
+
 Constants BuiltInConstants() {
   return Constants{CHASHA_REPUTATION_SERVICE_HOST, CHASHA_HINT_PAGE_ADDRESS,
                    UserCacheFolder() / "chasha" / "1.ico"};
@@ -67,7 +71,7 @@ int ProgramStart(platform::Ports& ports, const Constants& constants,
   window::MainWindow mainWindow(ports, std::move(handlers));
   self = &mainWindow;
   if (!mainWindow.Load())
-    ports.FatalError(text::Utf8ToGb18030("载入启动窗口失败"));
+    ports.FatalError(LoadFailureMessage());
   if (!mainWindow.destroyed()) {
     show(mainWindow);
     runLoop();

@@ -18,6 +18,9 @@ struct Constants {
   std::filesystem::path iconTempPath;  // where a dropped file's icon is written
 };
 
+// The message shown when the main window cannot be loaded, before the process ends with -1.
+Text LoadFailureMessage();
+
 // The shipped values: the build options and the per-user icon file
 // ($XDG_CACHE_HOME/chasha/1.ico, or ~/.cache/chasha/1.ico).
 Constants BuiltInConstants();
