@@ -56,9 +56,9 @@ int ProgramStart(platform::Ports& ports, const Constants& constants,
   window::EventHandlers handlers;
   handlers.created = [&ports] { intake::HandleCreated(ports); };
   handlers.gotFile = [&](const Text& path) {
-    intake::HandleGotFile(path, constants.iconTempPath, drop);
+    intake::HandleGotFile(path, constants.iconTempPath, drop, ports);
   };
-  handlers.scanClicked = [&] { lookup::HandleScanClick(constants.reputationServiceHost); };
+  handlers.scanClicked = [&] { lookup::HandleScanClick(constants.reputationServiceHost, ports); };
   handlers.timerTick = [] { presentation::HandleTimerTick(); };
   handlers.hintPress = [&](int x, int y, int keys) {
     presentation::HandleHintPress(x, y, keys, ports, constants.hintPageAddress);

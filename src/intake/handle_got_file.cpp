@@ -27,9 +27,10 @@ void WriteText(std::int32_t control, const Text& value) {
 
 // The digest of the file named in 编辑框1, or nothing when the file cannot be read: a scan must
 // never show the verdict of some other content (the empty input's) for a file not read.
-void DigestInspectedFile() {
+void DigestInspectedFile(platform::Ports& ports) {
   const Text inspected = window::ReadText(ids::MainWindow, ids::编辑框1);
-  const std::optional<Text> digest = Md5OfFile(inspected);
+  std::optional<Text> digest;
+  ports.RunBusy([&] { digest = Md5OfFile(inspected); });
   WriteText(ids::编辑框2, digest.value_or(Text{}));
 }
 
@@ -84,21 +85,21 @@ void HandleCreated(platform::Ports& ports) {
   ports.RegisterDropTarget();
 }
 
-void ApplyTargetPath(const DropState& state) {
+void ApplyTargetPath(const DropState& state, platform::Ports& ports) {
   WriteText(ids::编辑框1, state.resolvedTargetPath);
-  DigestInspectedFile();
+  DigestInspectedFile(ports);
 }
 
 void HandleGotFile(const Text& eventText, const std::filesystem::path& iconTempPath,
-                   DropState& state) {
+                   DropState& state, platform::Ports& ports) {
   const Text pathBefore = window::ReadText(ids::MainWindow, ids::编辑框1);
   const Text digestBefore = window::ReadText(ids::MainWindow, ids::编辑框2);
   if (IsShortcutExtension(eventText)) {
     state.resolvedTargetPath = text::TrimText(ResolveShortcutTarget(eventText));
-    ApplyTargetPath(state);
+    ApplyTargetPath(state, ports);
   } else {
     WriteText(ids::编辑框1, eventText);
-    DigestInspectedFile();
+    DigestInspectedFile(ports);
   }
   ClearVerdictIfAnotherFile(pathBefore, digestBefore);
 

@@ -21,10 +21,11 @@ void HandleCreated(platform::Ports& ports);
 // file's verdict sentence and icon are cleared; the hint label keeps its text. `eventText` is one
 // path, or several each followed by CR LF. `iconTempPath` is the icon file, in the native encoding;
 // its folder is made (mode 0700) when missing.
+// The digest runs through ports.RunBusy, so the window keeps painting while a large file is read.
 void HandleGotFile(const Text& eventText, const std::filesystem::path& iconTempPath,
-                   DropState& state);
+                   DropState& state, platform::Ports& ports);
 
 // Shows and digests the resolved shortcut target held in `state`.
-void ApplyTargetPath(const DropState& state);
+void ApplyTargetPath(const DropState& state, platform::Ports& ports);
 
 }  // namespace intake

@@ -53,6 +53,13 @@ class Ports {
   virtual void DrawLabelText(imaging::Image& canvas, const Rect& box, const Rect& clip,
                              const Text& text, imaging::Pixel colour, LabelLines lines) = 0;
 
+  // Runs `work` and returns when it has ended: the long part of a handler (a digest, a fetch).
+  // `work` touches neither the window nor these ports. Meanwhile the window takes no input, and
+  // timer ticks and posted tasks wait (they come afterwards, late ticks merged), but what is
+  // presented still reaches the screen, so GIF players keep playing; from a moment on the
+  // pointer over the window shows that it is busy.
+  virtual void RunBusy(const std::function<void()>& work) = 0;
+
   // Runs `task` on the GUI thread after the current event has been handled (a posted message).
   virtual void Post(std::function<void()> task) = 0;
 

@@ -55,7 +55,7 @@ class Handlers : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(window_.Load()); }
 
-  void Drop(const Text& eventText) { intake::HandleGotFile(eventText, iconPath(), drop_); }
+  void Drop(const Text& eventText) { intake::HandleGotFile(eventText, iconPath(), drop_, ports_); }
   fs::path iconPath() const { return cache_.path() / "chasha" / "1.ico"; }
   fs::path Write(const std::string& name, const std::string& content) {
     const fs::path p = files_ / name;
@@ -196,7 +196,7 @@ class Scan : public Handlers {
   void ScanWithReply(const std::string& body) {
     server_.Enqueue(
         testsupport::ServerReply::Send(testsupport::HttpResponse("HTTP/1.0 200 OK", body)));
-    lookup::HandleScanClick(Host());
+    lookup::HandleScanClick(Host(), ports_);
   }
   testsupport::LoopbackServer server_;
 };
@@ -286,6 +286,20 @@ TEST_F(Scan, AnotherFileClearsTheVerdictButNotTheHint) {
     EXPECT_EQ(ReadText(ids::透明标签4), Native(checked)) << c.what << ": the hint keeps its text";
     fs::remove(files_.path() / "app.lnk");
   }
+}
+
+// The digest and the fetch are the long parts of their handlers: both run inside RunBusy, so the
+// front end can keep painting meanwhile, and nothing else does.
+TEST_F(Scan, DigestAndFetchRunAsBusyWork) {
+  ports_.runBusyWork = false;
+  Drop(Native(Write("big.iso", "pretend this is large")));
+  EXPECT_EQ(ports_.busyRuns, 1);
+  EXPECT_EQ(ReadText(ids::编辑框2), "") << "the digest was made outside the busy work";
+  EXPECT_EQ(ReadText(ids::透明标签3), NameAndSize("big.iso", "21"));
+  lookup::HandleScanClick(Host(), ports_);
+  EXPECT_EQ(ports_.busyRuns, 2);
+  EXPECT_EQ(server_.Connections(), 0u) << "the fetch ran outside the busy work";
+  EXPECT_EQ(ReadPicture(ids::图片框3), Bytes_(resources::WalkingFigureGif()));
 }
 
 TEST_F(Scan, BeforeAnyDropSendsAnEmptyDigestAndBlanksTheHint) {
