@@ -81,6 +81,12 @@ bool IsShortcutExtension(const Text& path) {
 
 }  // namespace
 
+Text NameAndSizeText(const Text& name, const Text& size) {
+  static const Text kNameCaption = text::Utf8ToGb18030("文件名：");
+  static const Text kSizeCaption = text::Utf8ToGb18030("\r\n\r\n文件大小：");
+  return text::JoinText({kNameCaption, name, kSizeCaption, size});
+}
+
 void HandleCreated(platform::Ports& ports) {
   ports.RegisterDropTarget();
 }
@@ -107,10 +113,8 @@ void HandleGotFile(const Text& eventText, const std::filesystem::path& iconTempP
   ShowIcon(inspected, iconTempPath);
 
   // The size is the delivered file's own: for a shortcut, the shortcut file's size.
-  static const Text kNameCaption = text::Utf8ToGb18030("文件名：");
-  static const Text kSizeCaption = text::Utf8ToGb18030("\r\n\r\n文件大小：");
   const Text size = text::NumberToText(FileSizeOf(eventText));
-  WriteText(ids::透明标签3, text::JoinText({kNameCaption, NameOf(inspected), kSizeCaption, size}));
+  WriteText(ids::透明标签3, NameAndSizeText(NameOf(inspected), size));
 }
 
 }  // namespace intake

@@ -25,6 +25,9 @@ void HandleCreated(platform::Ports& ports);
 void HandleGotFile(const Text& eventText, const std::filesystem::path& iconTempPath,
                    DropState& state, platform::Ports& ports);
 
+// The name-and-size text of 透明标签3: "文件名：" name "\r\n\r\n文件大小：" size.
+Text NameAndSizeText(const Text& name, const Text& size);
+
 // Shows and digests the resolved shortcut target held in `state`.
 void ApplyTargetPath(const DropState& state, platform::Ports& ports);
 

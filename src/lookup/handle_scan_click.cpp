@@ -39,6 +39,13 @@ Text ReputationQueryUrl(const Text& reputationServiceHost, const Text& md5) {
   return text::JoinText({prefix, md5, "&sha1="});
 }
 
+std::vector<Text> VerdictSentences() {
+  std::vector<Text> sentences;
+  for (const Verdict& verdict : kVerdicts)
+    sentences.push_back(text::Utf8ToGb18030(verdict.sentenceUtf8));
+  return sentences;
+}
+
 void HandleScanClick(const Text& reputationServiceHost, platform::Ports& ports) {
   window::WriteProperty(ids::MainWindow, ids::时钟1, PropertyKind::kInterval, std::int32_t{1000});
   window::WriteProperty(ids::MainWindow, ids::图片框3, PropertyKind::kPicture,

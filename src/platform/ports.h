@@ -47,7 +47,8 @@ class Ports {
   // time; late ticks are merged. Ticks arrive through MainWindow::TimerTick(timerId).
   virtual void SetTimer(std::int32_t timerId, int periodMs) = 0;
 
-  // Draws a label's text (GB18030) in the desktop's default GUI font onto `canvas`, inside
+  // Draws a label's text (GB18030) in the desktop's default GUI font, or one of the Windows GUI
+  // font's 12 pixels where the desktop's is larger, onto `canvas`, inside
   // `box` (the label's rectangle, in canvas coordinates) and clipped to `clip`, with mnemonic
   // prefixes processed ("&x" underlines x, "&&" shows "&").
   virtual void DrawLabelText(imaging::Image& canvas, const Rect& box, const Rect& clip,
