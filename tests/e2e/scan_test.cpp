@@ -235,5 +235,30 @@ TEST_F(ScanTest, AnimationsPlayAndThePointerIsBusyDuringASlowFetch) {
       << "the busy cursor stayed";
 }
 
+// A verdict stays beside the file it was asked for: dropping another file blanks the sentence
+// and the icon, while the hint label keeps the checked file's path until the next scan.
+TEST_F(ScanTest, DroppingAnotherFileClearsTheVerdict) {
+  server_->SetFallback(testsupport::ServerReply::Send(ReputationReply("2")));
+  Launch();
+  Drop({MakeFile("checked.exe", "checked program\n")});
+  const imaging::Image noVerdict = SettledShot(kVerdictLabel);
+  const imaging::Image hintBefore = SettledShot(kHintLabel);
+  Scan();
+  ASSERT_TRUE(
+      WaitUntil([&] { return CountDifferent(Shot(kVerdictLabel), noVerdict) > 30; }, seconds(10)));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return CountUnlike(Crop(Shot(kVerdictIcon), 0, 0, 24, 24), 0xFFFFFFFF, 8) > 30; },
+      seconds(10)));
+  const imaging::Image hintAfterScan = SettledShot(kHintLabel);
+  ASSERT_GT(CountDifferent(hintAfterScan, hintBefore), 30) << "the hint shows no path";
+
+  Drop({MakeFile("other.exe", "another program\n")});
+  EXPECT_TRUE(
+      WaitUntil([&] { return CountDifferent(Shot(kVerdictLabel), noVerdict) == 0; }, seconds(10)))
+      << "the old verdict stayed: " << SavePicture(Shot(), "other-file");
+  EXPECT_EQ(CountUnlike(Shot(kVerdictIcon), 0xFFFFFFFF, 8), 0) << "the old verdict icon stayed";
+  EXPECT_EQ(CountDifferent(Shot(kHintLabel), hintAfterScan), 0) << "the hint label changed";
+}
+
 }  // namespace
 }  // namespace e2e
