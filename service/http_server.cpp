@@ -33,6 +33,7 @@ struct RequestLog {
   std::string md5;
   std::string verdict;
   unsigned status = 0;
+  bool headSeen = false;
 };
 
 std::string Timestamp() {
@@ -139,8 +140,19 @@ MHD_Result OnRequest(void* cls, MHD_Connection* connection, const char* url, con
                      const char*, const char*, std::size_t* uploadSize, void** requestContext) {
   auto* context = static_cast<HttpServer::Context*>(cls);
   auto* log = static_cast<RequestLog*>(*requestContext);
-  if (log != nullptr)
+  if (log == nullptr) {
+    // Every request gets its record from OnRequestLine; this one is for safety only.
+    log = new RequestLog;
+    *requestContext = log;
+  }
+  // The first call only announces the request head. A reply queued from it makes the library
+  // close the connection afterwards, so the reply waits for the second call (the request is
+  // then complete) and keep-alive works.
+  if (!log->headSeen) {
+    log->headSeen = true;
     log->method = method;
+    return MHD_YES;
+  }
   // No request to this service has a body: anything uploaded is read and dropped.
   if (*uploadSize != 0) {
     *uploadSize = 0;
@@ -154,13 +166,12 @@ MHD_Result OnRequest(void* cls, MHD_Connection* connection, const char* url, con
   if (path == "/secure/isAnalysised") {
     const char* md5 = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "md5");
     const char* sha1 = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "sha1");
-    if (log != nullptr && md5 != nullptr)
+    if (md5 != nullptr)
       log->md5 = std::string(md5).substr(0, 64);
     return Queue(connection, log, LookupAnswer(*context->store, md5, sha1));
   }
   if (path == "/healthz") {
-    if (log != nullptr)
-      log->status = 200;
+    log->status = 200;
     return MHD_queue_response(connection, MHD_HTTP_OK, context->health);
   }
   if (path == "/")
