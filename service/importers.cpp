@@ -353,7 +353,7 @@ std::string CleanText(std::string_view text, std::size_t maxBytes) {
       length = 4, min = 0x10000;
     }
     bool valid = length > 0 && i + length <= text.size();
-    char32_t code = length == 1 ? byte : byte & (0x3F >> (length - 1));
+    char32_t code = length <= 1 ? byte : byte & (0x3Fu >> (length - 1));
     for (std::size_t k = 1; valid && k < length; ++k) {
       const auto next = static_cast<unsigned char>(text[i + k]);
       valid = (next & 0xC0) == 0x80;

@@ -71,13 +71,12 @@ TEST_F(ImportTest, DpkgFolderGivesKnownGoodWithPackageAsSource) {
 
 TEST_F(ImportTest, ClamavSignaturesAreKnownBadAndOtherHashesAreSkipped) {
   WriteText(dir_ / "main.hdb", kA + ":68:Win.Test.EICAR_HDB-1\n" + kB + ":*:Unix.Trojan.X-2:73\n");
-  WriteText(dir_ / "main.hsb",
-            std::string(40, 'a') + ":100:Sha1.Sig-1\n" + std::string(64, 'b') + ":100:Sha256.Sig-1\n" +
-                "00112233445566778899AABBCCDDEEFF:5:Md5.Sig-1\n");
+  WriteText(dir_ / "main.hsb", std::string(40, 'a') + ":100:Sha1.Sig-1\n" + std::string(64, 'b') +
+                                   ":100:Sha256.Sig-1\n" +
+                                   "00112233445566778899AABBCCDDEEFF:5:Md5.Sig-1\n");
   ImportStats stats;
-  const auto status =
-      Import(ImportFormat::kClamav, {(dir_ / "main.hdb").string(), (dir_ / "main.hsb").string()},
-             &stats);
+  const auto status = Import(ImportFormat::kClamav,
+                             {(dir_ / "main.hdb").string(), (dir_ / "main.hsb").string()}, &stats);
   ASSERT_TRUE(status.ok) << status.message;
   EXPECT_EQ(stats.stored, 3);
   EXPECT_EQ(stats.skipped, 2);
@@ -95,8 +94,8 @@ TEST_F(ImportTest, ListTakesHeaderCommentsVerdictsAndQuotedNames) {
             "\r\n" +
                 kA + ",good,tool, with a comma\r\n" + kB + ",3,\"say \"\"hi\"\"\"\r\n" + kC +
                 "\r\n");
-  const auto status = Import(ImportFormat::kList, {(dir_ / "hashes.csv").string()}, nullptr,
-                             Verdict::kGood);
+  const auto status =
+      Import(ImportFormat::kList, {(dir_ / "hashes.csv").string()}, nullptr, Verdict::kGood);
   ASSERT_TRUE(status.ok) << status.message;
   EXPECT_EQ(Find(kA).record.verdict, Verdict::kGood);
   EXPECT_EQ(Find(kA).record.name, "tool, with a comma");
@@ -118,7 +117,8 @@ TEST_F(ImportTest, ImportingAgainChangesNothingAndBadStaysBad) {
   std::vector<reputation::SourceCount> counts;
   ASSERT_TRUE(store_->CountBySource(counts).ok);
   std::int64_t total = 0;
-  for (const auto& count : counts) total += count.count;
+  for (const auto& count : counts)
+    total += count.count;
   EXPECT_EQ(total, 3);  // EICAR, kA and kB: nothing counted twice
 }
 
@@ -137,9 +137,9 @@ TEST_P(ImportFailureTest, RollsBackTheWholeRun) {
   const bool dpkg = c.format == ImportFormat::kDpkg;
   const bool clamav = c.format == ImportFormat::kClamav;
   WriteText(dir_ / "first", dpkg ? kA + "  usr/bin/a\n" : clamav ? kA + ":1:A\n" : kA + "\n");
-  if (c.secondFile != nullptr) WriteText(dir_ / "second", c.secondFile);
-  const auto status =
-      Import(c.format, {(dir_ / "first").string(), (dir_ / "second").string()});
+  if (c.secondFile != nullptr)
+    WriteText(dir_ / "second", c.secondFile);
+  const auto status = Import(c.format, {(dir_ / "first").string(), (dir_ / "second").string()});
   EXPECT_FALSE(status.ok);
   EXPECT_NE(status.message.find(c.errorPart), std::string::npos) << status.message;
   EXPECT_EQ(status.message.find('\n'), std::string::npos) << "one line";
@@ -152,10 +152,10 @@ INSTANTIATE_TEST_SUITE_P(
     Inputs, ImportFailureTest,
     testing::Values(
         FailureCase{"MissingFile", ImportFormat::kList, nullptr, "second: No such file"},
-        FailureCase{"BadDigest", ImportFormat::kList,
-                    "fedcba9876543210fedcba9876543210\n12345\n", "second:2: the md5"},
-        FailureCase{"BadVerdict", ImportFormat::kList,
-                    "fedcba9876543210fedcba9876543210,maybe\n", "unknown verdict"},
+        FailureCase{"BadDigest", ImportFormat::kList, "fedcba9876543210fedcba9876543210\n12345\n",
+                    "second:2: the md5"},
+        FailureCase{"BadVerdict", ImportFormat::kList, "fedcba9876543210fedcba9876543210,maybe\n",
+                    "unknown verdict"},
         FailureCase{"ClamavWithoutName", ImportFormat::kClamav,
                     "fedcba9876543210fedcba9876543210:1:B\nfedcba9876543210:1\n", "second:2:"},
         FailureCase{"DpkgBadLine", ImportFormat::kDpkg,
@@ -208,7 +208,8 @@ TEST(CleanTextTest, KeepsValidUtf8AndReplacesTheRest) {
       {"\xed\xa0\x80 surrogate", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd surrogate"},
       {"cut \xe6\xa0", "cut \xef\xbf\xbd\xef\xbf\xbd"},
   };
-  for (const Case& c : cases) EXPECT_EQ(reputation::CleanText(c.in), c.out) << c.in;
+  for (const Case& c : cases)
+    EXPECT_EQ(reputation::CleanText(c.in), c.out) << c.in;
   EXPECT_EQ(reputation::CleanText(std::string(5000, 'x')).size(), 1024u);
 }
 

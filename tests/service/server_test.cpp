@@ -28,9 +28,9 @@ class ServerTest : public testing::Test {
   void SetUp() override {
     store_ = servicetest::OpenSqlite(dir_ / "hashes.db");
     ASSERT_TRUE(store_);
-    servicetest::WriteText(dir_ / "list.txt",
-                           kGood + ",good,/usr/bin/ls\n" + kBad + ",bad,Win.Trojan.Agent\n" +
-                               kTricky + ",bad,\"a \"\"db_stat\"\":2}] \\ name\ttab\"\n");
+    servicetest::WriteText(dir_ / "list.txt", kGood + ",good,/usr/bin/ls\n" + kBad +
+                                                  ",bad,Win.Trojan.Agent\n" + kTricky +
+                                                  ",bad,\"a \"\"db_stat\"\":2}] \\ name\ttab\"\n");
     reputation::ImportOptions options;
     options.paths = {(dir_ / "list.txt").string()};
     reputation::ImportStats stats;
@@ -59,12 +59,13 @@ class ServerTest : public testing::Test {
     return log_;
   }
 
+  // Declared before the server, which logs until it is destroyed.
+  std::mutex logMutex_;
+  std::vector<std::string> log_;
   testsupport::TempDir dir_;
   std::unique_ptr<reputation::Store> store_;
   std::unique_ptr<reputation::HttpServer> server_;
   std::uint16_t port_ = 0;
-  std::mutex logMutex_;
-  std::vector<std::string> log_;
 };
 
 struct LookupCase {
@@ -87,27 +88,28 @@ TEST_P(LookupTest, AnswersWhatTheProgramReads) {
 }
 
 std::string Upper(std::string text) {
-  for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  for (char& ch : text)
+    ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   return text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Queries, LookupTest,
-    testing::Values(
-        LookupCase{"KnownGood", "md5=" + kGood + "&sha1=", 200, "2"},
-        LookupCase{"KnownBad", "md5=" + kBad + "&sha1=", 200, "3"},
-        LookupCase{"UpperCase", "md5=" + Upper(kBad) + "&sha1=", 200, "3"},
-        LookupCase{"Eicar", "md5=44d88612fea8a8f36de82e1278abb02f&sha1=", 200, "3"},
-        LookupCase{"WithSha1", "md5=" + kGood + "&sha1=" + std::string(40, 'a'), 200, "2"},
-        LookupCase{"NameLooksLikeTheMarker", "md5=" + kTricky + "&sha1=", 200, "3"},
-        LookupCase{"Unknown", "md5=" + kUnknown + "&sha1=", 200, ""},
-        LookupCase{"EmptyMd5", "md5=&sha1=", 400, ""},
-        LookupCase{"NoQuery", "", 400, ""},
-        LookupCase{"NonHexMd5", "md5=0123456789abcdef0123456789abcdeg&sha1=", 400, ""},
-        LookupCase{"ShortMd5", "md5=0123456789abcdef&sha1=", 400, ""},
-        LookupCase{"LongMd5", "md5=" + kGood + "00&sha1=", 400, ""},
-        LookupCase{"SpacedMd5", "md5=%20" + kGood + "&sha1=", 400, ""},
-        LookupCase{"BadSha1", "md5=" + kGood + "&sha1=xyz", 400, ""}),
+    testing::Values(LookupCase{"KnownGood", "md5=" + kGood + "&sha1=", 200, "2"},
+                    LookupCase{"KnownBad", "md5=" + kBad + "&sha1=", 200, "3"},
+                    LookupCase{"UpperCase", "md5=" + Upper(kBad) + "&sha1=", 200, "3"},
+                    LookupCase{"Eicar", "md5=44d88612fea8a8f36de82e1278abb02f&sha1=", 200, "3"},
+                    LookupCase{"WithSha1", "md5=" + kGood + "&sha1=" + std::string(40, 'a'), 200,
+                               "2"},
+                    LookupCase{"NameLooksLikeTheMarker", "md5=" + kTricky + "&sha1=", 200, "3"},
+                    LookupCase{"Unknown", "md5=" + kUnknown + "&sha1=", 200, ""},
+                    LookupCase{"EmptyMd5", "md5=&sha1=", 400, ""},
+                    LookupCase{"NoQuery", "", 400, ""},
+                    LookupCase{"NonHexMd5", "md5=0123456789abcdef0123456789abcdeg&sha1=", 400, ""},
+                    LookupCase{"ShortMd5", "md5=0123456789abcdef&sha1=", 400, ""},
+                    LookupCase{"LongMd5", "md5=" + kGood + "00&sha1=", 400, ""},
+                    LookupCase{"SpacedMd5", "md5=%20" + kGood + "&sha1=", 400, ""},
+                    LookupCase{"BadSha1", "md5=" + kGood + "&sha1=xyz", 400, ""}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(ServerTest, KnownReplyIsJsonWithEscapedNameAndDbStatLast) {
@@ -123,8 +125,8 @@ TEST_F(ServerTest, KnownReplyIsJsonWithEscapedNameAndDbStatLast) {
 TEST_F(ServerTest, KeepsHttp11ConnectionsOpenAndClosesHttp10Ones) {
   RawConnection keep(port_);
   for (const std::string& md5 : {kGood, kBad, kUnknown}) {
-    ASSERT_TRUE(keep.Send("GET /secure/isAnalysised?md5=" + md5 +
-                          "&sha1= HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_TRUE(
+        keep.Send("GET /secure/isAnalysised?md5=" + md5 + "&sha1= HTTP/1.1\r\nHost: x\r\n\r\n"));
     const Reply reply = servicetest::ParseReply(keep.ReadResponse());
     EXPECT_EQ(reply.status, 200);
     EXPECT_NE(reply.body.find(md5), std::string::npos);
@@ -141,8 +143,7 @@ TEST_F(ServerTest, HintPageSaysWhatTheServiceKnowsBySource) {
   EXPECT_EQ(page.status, 200);
   EXPECT_NE(page.head.find("text/html"), std::string::npos);
   EXPECT_NE(page.body.find("CHASHA_REPUTATION_SERVICE_HOST"), std::string::npos);
-  EXPECT_NE(page.body.find("1 known-good and 3 known-bad hashes"), std::string::npos)
-      << page.body;
+  EXPECT_NE(page.body.find("1 known-good and 3 known-bad hashes"), std::string::npos) << page.body;
   EXPECT_NE(page.body.find("<td>list:list.txt</td><td>bad</td><td class=\"n\">2</td>"),
             std::string::npos);
 }
@@ -207,28 +208,30 @@ TEST_P(HostileClientTest, GetsAnAnswerOrIsClosedWhileOthersAreServed) {
 
 std::string ManyHeaders(int count) {
   std::string request = "GET /secure/isAnalysised?md5=" + kGood + "&sha1= HTTP/1.1\r\nHost: x\r\n";
-  for (int i = 0; i < count; ++i) request += "X-Header-" + std::to_string(i) + ": value\r\n";
+  for (int i = 0; i < count; ++i)
+    request += "X-Header-" + std::to_string(i) + ": value\r\n";
   return request + "\r\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Clients, HostileClientTest,
-    testing::Values(
-        HostileCase{"SlowClient", "GET /secure/isAnalysised?md5=" + kGood, 0},
-        HostileCase{"SilentClient", "", 0},
-        HostileCase{"OverlongRequestLine",
-                    "GET /secure/isAnalysised?md5=" + std::string(100000, 'a') +
-                        " HTTP/1.1\r\nHost: x\r\n\r\n",
-                    0},
-        HostileCase{"TenThousandHeaders", ManyHeaders(10000), 0},
-        HostileCase{"NotHttp", std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11) +
-                                   std::string(200, '\0'),
-                    0},
-        HostileCase{"NonHexMd5",
-                    "GET /secure/isAnalysised?md5=not-hex-not-hex-not-hex-not-hex!&sha1= "
-                    "HTTP/1.0\r\n\r\n",
-                    400},
-        HostileCase{"MissingQuery", "GET /secure/isAnalysised HTTP/1.0\r\n\r\n", 400}),
+    testing::Values(HostileCase{"SlowClient", "GET /secure/isAnalysised?md5=" + kGood, 0},
+                    HostileCase{"SilentClient", "", 0},
+                    HostileCase{"OverlongRequestLine",
+                                "GET /secure/isAnalysised?md5=" + std::string(100000, 'a') +
+                                    " HTTP/1.1\r\nHost: x\r\n\r\n",
+                                0},
+                    HostileCase{"TenThousandHeaders", ManyHeaders(10000), 0},
+                    HostileCase{"NotHttp",
+                                std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11) +
+                                    std::string(200, '\0'),
+                                0},
+                    HostileCase{
+                        "NonHexMd5",
+                        "GET /secure/isAnalysised?md5=not-hex-not-hex-not-hex-not-hex!&sha1= "
+                        "HTTP/1.0\r\n\r\n",
+                        400},
+                    HostileCase{"MissingQuery", "GET /secure/isAnalysised HTTP/1.0\r\n\r\n", 400}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // Connections over the cap wait unaccepted until one of those open ends (here by the idle
@@ -238,7 +241,8 @@ TEST_F(ServerTest, ConnectionsOverTheCapWaitForAFreeSlot) {
   options.maxConnections = 2;  // one per thread of the pool
   Start(options);
   std::vector<std::unique_ptr<RawConnection>> idle;
-  for (int i = 0; i < 2; ++i) idle.push_back(std::make_unique<RawConnection>(port_));
+  for (int i = 0; i < 2; ++i)
+    idle.push_back(std::make_unique<RawConnection>(port_));
   std::this_thread::sleep_for(milliseconds(100));
   RawConnection extra(port_);
   ASSERT_TRUE(extra.Send("GET /secure/isAnalysised?md5=" + kGood + "&sha1= HTTP/1.0\r\n\r\n"));
@@ -258,11 +262,13 @@ TEST_F(ServerTest, ManyClientsAtOnceAreAllAnswered) {
         const bool bad = (t + i) % 2 == 0;
         const Reply reply =
             Get(port_, "/secure/isAnalysised?md5=" + (bad ? kBad : kGood) + "&sha1=");
-        if (ProgramStatus(reply.body) == (bad ? "3" : "2")) ++right;
+        if (ProgramStatus(reply.body) == (bad ? "3" : "2"))
+          ++right;
       }
     });
   }
-  for (auto& thread : threads) thread.join();
+  for (auto& thread : threads)
+    thread.join();
   EXPECT_EQ(right.load(), kThreads * kRequests);
 }
 
@@ -274,10 +280,14 @@ TEST(ListenAddressTest, SplitsHostAndPort) {
     const char* port;
   };
   const Case cases[] = {
-      {"127.0.0.1:80", true, "127.0.0.1", "80"}, {"[::1]:8080", true, "::1", "8080"},
-      {"localhost:0", true, "localhost", "0"},   {"127.0.0.1", false, "", ""},
-      {":80", false, "", ""},                    {"::1:80", false, "", ""},
-      {"host:70000", false, "", ""},             {"host:8o", false, "", ""},
+      {"127.0.0.1:80", true, "127.0.0.1", "80"},
+      {"[::1]:8080", true, "::1", "8080"},
+      {"localhost:0", true, "localhost", "0"},
+      {"127.0.0.1", false, "", ""},
+      {":80", false, "", ""},
+      {"::1:80", false, "", ""},
+      {"host:70000", false, "", ""},
+      {"host:8o", false, "", ""},
   };
   for (const Case& c : cases) {
     std::string host;

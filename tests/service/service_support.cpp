@@ -35,14 +35,16 @@ RawConnection::RawConnection(std::uint16_t port) {
 }
 
 RawConnection::~RawConnection() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0)
+    ::close(fd_);
 }
 
 bool RawConnection::Send(const std::string& bytes) {
   std::size_t sent = 0;
   while (sent < bytes.size()) {
     const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) return false;
+    if (n <= 0)
+      return false;
     sent += static_cast<std::size_t>(n);
   }
   return true;
@@ -50,12 +52,15 @@ bool RawConnection::Send(const std::string& bytes) {
 
 bool RawConnection::ReadMore(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-  if (left.count() <= 0) return false;
+  if (left.count() <= 0)
+    return false;
   pollfd p{fd_, POLLIN, 0};
-  if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+  if (::poll(&p, 1, static_cast<int>(left.count())) <= 0)
+    return false;
   char chunk[16384];
   const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
-  if (n <= 0) return false;
+  if (n <= 0)
+    return false;
   buffer_.append(chunk, static_cast<std::size_t>(n));
   return true;
 }
@@ -64,7 +69,8 @@ std::string RawConnection::ReadResponse(std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   std::size_t headEnd;
   while ((headEnd = buffer_.find("\r\n\r\n")) == std::string::npos) {
-    if (!ReadMore(deadline)) return {};
+    if (!ReadMore(deadline))
+      return {};
   }
   std::size_t length = 0;
   const std::string head = buffer_.substr(0, headEnd);
@@ -74,7 +80,8 @@ std::string RawConnection::ReadResponse(std::chrono::milliseconds timeout) {
     }
   }
   while (buffer_.size() < headEnd + 4 + length) {
-    if (!ReadMore(deadline)) return {};
+    if (!ReadMore(deadline))
+      return {};
   }
   std::string response = buffer_.substr(0, headEnd + 4 + length);
   buffer_.erase(0, headEnd + 4 + length);
@@ -84,23 +91,29 @@ std::string RawConnection::ReadResponse(std::chrono::milliseconds timeout) {
 bool RawConnection::WaitClosed(std::chrono::milliseconds timeout, std::string* received) {
   const auto deadline = Clock::now() + timeout;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) return false;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0)
+      return false;
     pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0)
+      return false;
     char chunk[16384];
     const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
-    if (n <= 0) break;
+    if (n <= 0)
+      break;
     buffer_.append(chunk, static_cast<std::size_t>(n));
   }
-  if (received != nullptr) *received = buffer_;
+  if (received != nullptr)
+    *received = buffer_;
   return true;
 }
 
 Reply ParseReply(const std::string& raw) {
   Reply reply;
   const auto headEnd = raw.find("\r\n\r\n");
-  if (raw.size() < 12 || headEnd == std::string::npos) return reply;
+  if (raw.size() < 12 || headEnd == std::string::npos)
+    return reply;
   reply.status = std::atoi(raw.substr(9, 3).c_str());
   reply.head = raw.substr(0, headEnd);
   reply.body = raw.substr(headEnd + 4);
@@ -117,9 +130,11 @@ Reply Get(std::uint16_t port, const std::string& target) {
 std::string ProgramStatus(const std::string& body) {
   const std::string marker = "db_stat\":";
   const auto start = body.find(marker);
-  if (start == std::string::npos) return {};
+  if (start == std::string::npos)
+    return {};
   const auto end = body.find("}]", start + marker.size());
-  if (end == std::string::npos) return {};
+  if (end == std::string::npos)
+    return {};
   return body.substr(start + marker.size(), end - start - marker.size());
 }
 
@@ -135,7 +150,8 @@ Run RunProgram(const std::vector<std::string>& argv) {
   posix_spawn_file_actions_adddup2(&actions, out, 1);
   posix_spawn_file_actions_adddup2(&actions, err, 2);
   std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  for (const std::string& arg : argv)
+    args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   pid_t pid = 0;
   if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) {
