@@ -25,7 +25,7 @@ struct ServerOptions {
   unsigned maxConnections = 1024;
   unsigned idleTimeoutSeconds = 15;
   // Memory per connection; the request line and headers must fit in about half of it.
-  std::size_t connectionMemory = 32 * 1024;
+  std::size_t connectionMemory = 16 * 1024;
   // Where access-log lines go; empty: nowhere.
   std::function<void(const std::string&)> accessLog;
 };

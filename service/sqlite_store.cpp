@@ -96,7 +96,9 @@ int IntOf(sqlite3* db, const char* sql, bool& ok) {
 
 // Creates the schema of a new database, or checks the version of an existing one.
 Status PrepareSchema(sqlite3* db, const std::string& path) {
-  if (Status s = Exec(db, "PRAGMA journal_mode = WAL"); !s.ok) {
+  // In WAL mode NORMAL keeps the database consistent through a crash; only the last commits
+  // before a power loss may be lost, which a repeated import restores.
+  if (Status s = Exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL"); !s.ok) {
     return Status::Error(path + ": " + s.message);
   }
   if (Status s = Exec(db, "BEGIN IMMEDIATE"); !s.ok)

@@ -1,22 +1,14 @@
 // The chasha-reputation program itself: its arguments, its errors, and a real serve process
 // that imports, answers and stops on SIGTERM.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <regex>
-#include <thread>
 
 #include "hex.h"
 #include "service_support.h"
 #include "support/fixtures.h"
-
-extern char** environ;
+#include "support/service_process.h"
 
 namespace {
 
@@ -91,64 +83,6 @@ TEST(CommandLineTest, BadInvocationsFailWithOneLine) {
   EXPECT_EQ(lookup.kind, reputation::LookupResult::Kind::kUnknown);
 }
 
-// Starts `serve` and reads the port it reports on standard error.
-class ServeProcess {
- public:
-  explicit ServeProcess(const std::string& db, const std::string& logPath) {
-    errPath_ = logPath + ".err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    std::vector<std::string> args{kBinary, "serve", "--db", db, "--listen", "127.0.0.1:0"};
-    std::vector<char*> argv;
-    for (auto& arg : args)
-      argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn(&pid_, kBinary.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    const std::regex serving("port ([0-9]+)");
-    for (int i = 0; i < 200 && port_ == 0; ++i) {
-      std::smatch match;
-      const std::string err = Err();
-      if (std::regex_search(err, match, serving))
-        port_ = std::stoi(match[1]);
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-  }
-  ~ServeProcess() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  std::uint16_t port() const { return static_cast<std::uint16_t>(port_); }
-  std::string Err() const {
-    std::ifstream in(errPath_);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  // Sends SIGTERM and returns the exit code (-1: still running after 5 s).
-  int Terminate() {
-    kill(pid_, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = 0;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return -1;
-  }
-
- private:
-  pid_t pid_ = 0;
-  int port_ = 0;
-  std::string errPath_;
-};
-
 TEST(CommandLineTest, ImportThenServeThenStopOnSigterm) {
   testsupport::TempDir dir;
   const std::string db = "sqlite:" + (dir / "hashes.db").string();
@@ -160,7 +94,7 @@ TEST(CommandLineTest, ImportThenServeThenStopOnSigterm) {
   EXPECT_NE(imported.out.find("imported 1 hashes from 1 inputs"), std::string::npos)
       << imported.out;
 
-  ServeProcess serve(db, (dir / "access.log").string());
+  testsupport::ServiceProcess serve(kBinary, db, (dir / "access.log").string());
   ASSERT_NE(serve.port(), 0) << serve.Err();
   const auto reply = servicetest::Get(
       serve.port(), "/secure/isAnalysised?md5=" + servicetest::Md5Of(sample) + "&sha1=");
