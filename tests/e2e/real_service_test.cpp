@@ -57,9 +57,10 @@ TEST_F(RealServiceTest, VerdictComesFromTheServicesDatabase) {
   // The same scans answered by the stand-in with each status give the reference sentences.
   Launch();
   std::vector<imaging::Image> expected;
-  for (const char* status : {"3", "2", ""}) {
+  const std::pair<const char*, std::string> references[] = {{"3", bad}, {"2", good}, {"", unknown}};
+  for (const auto& [status, path] : references) {
     server_->SetFallback(testsupport::ServerReply::Send(ReputationReply(status)));
-    expected.push_back(ScanShows(bad));
+    expected.push_back(ScanShows(path));
   }
   EXPECT_EQ(CountDifferent(realBad, expected[0]), 0) << SavePicture(realBad, "real-bad");
   EXPECT_EQ(CountDifferent(realGood, expected[1]), 0) << SavePicture(realGood, "real-good");

@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                     HostileCase{"OverlongRequestLine",
                                 "GET /secure/isAnalysised?md5=" + std::string(100000, 'a') +
                                     " HTTP/1.1\r\nHost: x\r\n\r\n",
-                                0},
+                                414},
                     HostileCase{"TenThousandHeaders", ManyHeaders(10000), 431},
                     HostileCase{"NotHttp",
                                 std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11) +
