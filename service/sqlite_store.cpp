@@ -144,10 +144,15 @@ class SqliteStore final : public Store {
   Status OpenReaders(int count) {
     for (int i = 0; i < count; ++i) {
       auto connection = std::make_unique<ReadConnection>();
-      if (Status s = OpenDb(path_, SQLITE_OPEN_READONLY, connection->db); !s.ok)
+      if (Status s = OpenDb(path_, SQLITE_OPEN_READONLY, connection->db); !s.ok) {
         return s;
-      if (Status s = Prepare(connection->db.get(), kLookup, connection->lookup); !s.ok)
+      }
+      // Lookups touch a few pages at random all over the file: reading them through a shared
+      // memory map saves a system call and a copy per page.
+      Exec(connection->db.get(), "PRAGMA mmap_size = 2147418112");
+      if (Status s = Prepare(connection->db.get(), kLookup, connection->lookup); !s.ok) {
         return s;
+      }
       readers_.Add(std::move(connection));
     }
     return Status::Ok();
