@@ -160,12 +160,20 @@ TEST_F(ServerTest, OtherPathsAndMethodsAreRefused) {
 }
 
 TEST_F(ServerTest, EachRequestLeavesOneAccessLogLine) {
-  Get(port_, "/secure/isAnalysised?md5=" + kBad + "&sha1=");
-  Get(port_, "/secure/isAnalysised?md5=bad%20hex&sha1=");
+  // A line is written when the library ends the request, which may come after the client has
+  // its reply: each request waits for the line of the one before.
   std::vector<std::string> log;
-  for (int i = 0; i < 100 && (log = Log()).size() < 2; ++i) {
-    std::this_thread::sleep_for(milliseconds(20));
-  }
+  const auto waitForLines = [&](std::size_t count) {
+    for (int i = 0; i < 100 && (log = Log()).size() < count; ++i) {
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+  };
+  Get(port_, "/secure/isAnalysised?md5=" + kBad + "&sha1=");
+  waitForLines(1);
+  Get(port_, "/secure/isAnalysised?md5=bad%20hex&sha1=");
+  waitForLines(2);
+  std::this_thread::sleep_for(milliseconds(100));
+  log = Log();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_NE(log[0].find(" peer=127.0.0.1:"), std::string::npos) << log[0];
   EXPECT_NE(log[0].find(" method=GET path=/secure/isAnalysised md5=" + kBad +
