@@ -36,7 +36,7 @@ constexpr const char* kServeHelp =
     "  --listen ADDR:PORT     where to listen (default 127.0.0.1:8080; [::1]:PORT for IPv6)\n"
     "  --threads N            request threads, also the database connections (default: cores)\n"
     "  --max-connections N    connections open at once (default 1024)\n"
-    "  --timeout SECONDS      an idle or slow connection is closed after this (default 15)\n"
+    "  --timeout SECONDS      a connection silent this long is closed (default 15)\n"
     "  --quiet                no access log\n";
 
 constexpr const char* kImportHelp =
