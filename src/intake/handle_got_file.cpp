@@ -26,11 +26,15 @@ void WriteText(std::int32_t control, const Text& value) {
 }
 
 // The digest of the file named in 编辑框1, or nothing when the file cannot be read: a scan must
-// never show the verdict of some other content (the empty input's) for a file not read.
-void DigestInspectedFile() {
+// never show the verdict of some other content (the empty input's) for a file not read. Returns
+// the length of what was digested, the file's length when it was opened.
+std::optional<std::uint64_t> DigestInspectedFile() {
   const Text inspected = window::ReadText(ids::MainWindow, ids::编辑框1);
-  const std::optional<Text> digest = Md5OfFile(inspected);
-  WriteText(ids::编辑框2, digest.value_or(Text{}));
+  const std::optional<FileDigest> digest = DigestFile(inspected);
+  WriteText(ids::编辑框2, digest ? digest->md5 : Text{});
+  if (!digest)
+    return std::nullopt;
+  return digest->length;
 }
 
 // The text after the last path separator: "\" (shortcut targets are Windows paths) or "/".
@@ -81,21 +85,26 @@ void ApplyTargetPath(const DropState& state) {
 
 void HandleGotFile(const Text& eventText, const std::filesystem::path& iconTempPath,
                    DropState& state) {
+  // The length of the dropped file that was digested, when it was.
+  std::optional<std::uint64_t> digestedLength;
   if (IsShortcutExtension(eventText)) {
     state.resolvedTargetPath = text::TrimText(ResolveShortcutTarget(eventText));
     ApplyTargetPath(state);
   } else {
     WriteText(ids::编辑框1, eventText);
-    DigestInspectedFile();
+    digestedLength = DigestInspectedFile();
   }
 
   const Text inspected = window::ReadText(ids::MainWindow, ids::编辑框1);
   ShowIcon(inspected, iconTempPath);
 
-  // The size is the delivered file's own: for a shortcut, the shortcut file's size.
+  // The size is the delivered file's own: for a shortcut, the shortcut file's size. For a file
+  // that was digested it is the length digested, so that a file still growing (a download in
+  // progress) shows the size that belongs with its digest.
   static const Text kNameCaption = text::Utf8ToGb18030("文件名：");
   static const Text kSizeCaption = text::Utf8ToGb18030("\r\n\r\n文件大小：");
-  const Text size = text::NumberToText(FileSizeOf(eventText));
+  const Text size = text::NumberToText(digestedLength ? static_cast<std::int64_t>(*digestedLength)
+                                                      : FileSizeOf(eventText));
   WriteText(ids::透明标签3, text::JoinText({kNameCaption, NameOf(inspected), kSizeCaption, size}));
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <memory>
+#include <utility>
 
 #include "intake/file_ops.h"
 #include "intake/file_ops_fd.h"
@@ -48,7 +49,7 @@ Text Md5Hex(const Bytes& bytes) {
   return HexOf(digest.data());
 }
 
-std::optional<Text> Md5OfFile(const Text& path) {
+std::optional<FileDigest> DigestFile(const Text& path) {
   if (path.empty())
     return std::nullopt;
   UniqueFd fd(::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -59,7 +60,8 @@ std::optional<Text> Md5OfFile(const Text& path) {
     return std::nullopt;
   // The length the file has now is what is digested: bytes appended meanwhile (a download in
   // progress) are left out, and a file that reports no length (those of /proc) is empty.
-  std::uint64_t left = static_cast<std::uint64_t>(st.st_size);
+  const auto length = static_cast<std::uint64_t>(st.st_size);
+  std::uint64_t left = length;
   (void)::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
   MdCtx ctx(EVP_MD_CTX_new());
@@ -88,7 +90,14 @@ std::optional<Text> Md5OfFile(const Text& path) {
   if (EVP_DigestFinal_ex(ctx.get(), digest.data(), &size) != 1 || size != kDigestSize) {
     return std::nullopt;
   }
-  return HexOf(digest.data());
+  return FileDigest{HexOf(digest.data()), length};
+}
+
+std::optional<Text> Md5OfFile(const Text& path) {
+  std::optional<FileDigest> digest = DigestFile(path);
+  if (!digest)
+    return std::nullopt;
+  return std::move(digest->md5);
 }
 
 }  // namespace intake

@@ -1,6 +1,7 @@
 // MD5 digests (RFC 1321) rendered as 32 lowercase hexadecimal digits.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "common/types.h"
@@ -18,5 +19,13 @@ Text Md5Hex(const Bytes& bytes);
 // device, a pipe), no access, or a read error. A readable empty file gives the digest of empty
 // input.
 std::optional<Text> Md5OfFile(const Text& path);
+
+// The same digest with the length the file had when it was opened, which is the size that
+// belongs with the digest.
+struct FileDigest {
+  Text md5;
+  std::uint64_t length = 0;
+};
+std::optional<FileDigest> DigestFile(const Text& path);
 
 }  // namespace intake

@@ -1,9 +1,6 @@
 #include "intake/md5.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,10 +10,10 @@
 #include <fstream>
 #include <random>
 #include <string>
-#include <thread>
 
 #include "intake/file_ops.h"
 #include "support/fixtures.h"
+#include "support/growing_file.h"
 #include "text/encoding.h"
 
 namespace {
@@ -106,36 +103,16 @@ TEST(Md5OfFile, DigestsAnEmptyFileAsEmptyInput) {
 TEST(Md5OfFile, DigestsTheFileAsItWasWhenOpened) {
   TempDir dir;
   const auto path = dir / "setup.exe.part";
-  // Large enough that reading it takes far longer than the append that the first read sets off.
-  Bytes contents(32u << 20);
-  for (std::size_t i = 0; i < contents.size(); ++i)
-    contents[i] = static_cast<std::uint8_t>(i * 131 + (i >> 12));
+  const Bytes contents = testsupport::LargeContents();
   WriteFileBytes(path, contents);
   const Bytes arriving(64 * 1024, 'x');
-
-  const int watch = ::inotify_init1(IN_CLOEXEC);
-  ASSERT_GE(watch, 0);
-  ASSERT_GE(::inotify_add_watch(watch, path.c_str(), IN_ACCESS), 0);
-  bool appended = false;
-  std::thread download([&] {
-    // The first read of the digest comes after it took the file's length.
-    pollfd ready{watch, POLLIN, 0};
-    if (::poll(&ready, 1, 10'000) != 1)
-      return;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0)
-      return;
-    appended =
-        ::write(fd, arriving.data(), arriving.size()) == static_cast<ssize_t>(arriving.size());
-    ::close(fd);
-  });
-  const std::optional<Text> digest = intake::Md5OfFile(CorePath(path));
-  download.join();
-  ::close(watch);
-
-  ASSERT_TRUE(appended);
+  testsupport::AppendOnFirstRead download(path, arriving);
+  const std::optional<intake::FileDigest> digest = intake::DigestFile(CorePath(path));
+  ASSERT_TRUE(download.Appended());
   EXPECT_EQ(std::filesystem::file_size(path), contents.size() + arriving.size());
-  EXPECT_EQ(digest, std::optional<Text>(intake::Md5Hex(contents)));
+  ASSERT_TRUE(digest.has_value());
+  EXPECT_EQ(digest->md5, intake::Md5Hex(contents));
+  EXPECT_EQ(digest->length, contents.size());
 }
 
 // Files of /proc report a length of 0 though reading them gives text: their digest is that of
