@@ -35,11 +35,25 @@ std::filesystem::path UserCacheFolder() {
   return std::filesystem::temp_directory_path();
 }
 
+// The Wine prefix as Wine itself picks it: $WINEPREFIX, else ~/.wine. Wine refuses a prefix
+// that is not an absolute path, and so does this.
+std::filesystem::path WinePrefixFolder() {
+  if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix)
+    return *prefix == '/' ? std::filesystem::path(prefix) : std::filesystem::path();
+  if (const char* home = std::getenv("HOME"); home && *home == '/')
+    return std::filesystem::path(home) / ".wine";
+  return {};
+}
+
 }  // namespace
+
+Text LoadFailureMessage() {
+  return text::Utf8ToGb18030("载入启动窗口失败");
+}
 
 Constants BuiltInConstants() {
   return Constants{CHASHA_REPUTATION_SERVICE_HOST, CHASHA_HINT_PAGE_ADDRESS,
-                   UserCacheFolder() / "chasha" / "1.ico"};
+                   UserCacheFolder() / "chasha" / "1.ico", WinePrefixFolder()};
 }
 
 int ProgramStart(platform::Ports& ports, const Constants& constants,
@@ -52,9 +66,9 @@ int ProgramStart(platform::Ports& ports, const Constants& constants,
   window::EventHandlers handlers;
   handlers.created = [&ports] { intake::HandleCreated(ports); };
   handlers.gotFile = [&](const Text& path) {
-    intake::HandleGotFile(path, constants.iconTempPath, drop);
+    intake::HandleGotFile(path, constants.iconTempPath, constants.winePrefix, drop, ports);
   };
-  handlers.scanClicked = [&] { lookup::HandleScanClick(constants.reputationServiceHost); };
+  handlers.scanClicked = [&] { lookup::HandleScanClick(constants.reputationServiceHost, ports); };
   handlers.timerTick = [] { presentation::HandleTimerTick(); };
   handlers.hintPress = [&](int x, int y, int keys) {
     presentation::HandleHintPress(x, y, keys, ports, constants.hintPageAddress);
@@ -67,7 +81,7 @@ int ProgramStart(platform::Ports& ports, const Constants& constants,
   window::MainWindow mainWindow(ports, std::move(handlers));
   self = &mainWindow;
   if (!mainWindow.Load())
-    ports.FatalError(text::Utf8ToGb18030("载入启动窗口失败"));
+    ports.FatalError(LoadFailureMessage());
   if (!mainWindow.destroyed()) {
     show(mainWindow);
     runLoop();
