@@ -2,10 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <mutex>
+#include <thread>
 
-#include "connection_pool.h"
 #include "hex.h"
 
 namespace reputation {
@@ -130,10 +133,38 @@ Status PrepareSchema(sqlite3* db, const std::string& path) {
   return result;
 }
 
+// A read connection with its prepared lookup. Lookups run inside a read transaction that stays
+// open between them, so a lookup skips taking and releasing the WAL read lock; a sweep ends
+// every transaction older than kSnapshotAge, which bounds how stale a lookup can be and lets
+// checkpoints of a concurrent import proceed.
 struct ReadConnection {
+  std::mutex mutex;
   Db db;
   Stmt lookup;
+  Stmt begin;
+  Stmt commit;
+  bool inTransaction = false;
+  std::uint64_t imports = 0;  // the store's count of committed imports when it began
+  std::chrono::steady_clock::time_point transactionStart;
 };
+
+constexpr auto kSnapshotAge = std::chrono::milliseconds(100);
+
+// Each thread keeps to one read connection (threads numbered in the order of their first
+// lookup), so the server's threads, as many as the connections, never wait for each other.
+std::size_t ThreadSlot() {
+  static std::atomic<std::size_t> next{0};
+  thread_local const std::size_t slot = next.fetch_add(1, std::memory_order_relaxed);
+  return slot;
+}
+
+void EndTransaction(ReadConnection& reader) {
+  if (!reader.inTransaction)
+    return;
+  sqlite3_step(reader.commit.get());
+  sqlite3_reset(reader.commit.get());
+  reader.inTransaction = false;
+}
 
 class SqliteImport;
 
@@ -141,26 +172,57 @@ class SqliteStore final : public Store {
  public:
   SqliteStore(std::string path, Db writer) : path_(std::move(path)), writer_(std::move(writer)) {}
 
+  ~SqliteStore() override {
+    {
+      std::lock_guard lock(sweepMutex_);
+      stopping_ = true;
+    }
+    sweepWake_.notify_all();
+    if (sweeper_.joinable())
+      sweeper_.join();
+    for (auto& reader : readers_)
+      EndTransaction(*reader);
+  }
+
   Status OpenReaders(int count) {
     for (int i = 0; i < count; ++i) {
       auto connection = std::make_unique<ReadConnection>();
+      sqlite3* db = nullptr;
       if (Status s = OpenDb(path_, SQLITE_OPEN_READONLY, connection->db); !s.ok) {
         return s;
       }
+      db = connection->db.get();
       // Lookups touch a few pages at random all over the file: reading them through a shared
       // memory map saves a system call and a copy per page.
-      Exec(connection->db.get(), "PRAGMA mmap_size = 2147418112");
-      if (Status s = Prepare(connection->db.get(), kLookup, connection->lookup); !s.ok) {
+      Exec(db, "PRAGMA mmap_size = 2147418112");
+      if (Status s = Prepare(db, kLookup, connection->lookup); !s.ok)
         return s;
-      }
-      readers_.Add(std::move(connection));
+      if (Status s = Prepare(db, "BEGIN", connection->begin); !s.ok)
+        return s;
+      if (Status s = Prepare(db, "COMMIT", connection->commit); !s.ok)
+        return s;
+      readers_.push_back(std::move(connection));
     }
+    sweeper_ = std::thread([this] { Sweep(); });
     return Status::Ok();
   }
 
   LookupResult Lookup(const Md5& md5) override {
-    auto reader = readers_.Acquire();
-    sqlite3_stmt* stmt = reader->lookup.get();
+    ReadConnection& reader = *readers_[ThreadSlot() % readers_.size()];
+    std::lock_guard lock(reader.mutex);
+    // An import committed by this process shows at once; one by another process within
+    // kSnapshotAge.
+    const auto imports = imports_.load(std::memory_order_acquire);
+    if (reader.inTransaction && reader.imports != imports)
+      EndTransaction(reader);
+    if (!reader.inTransaction) {
+      reader.imports = imports;
+      sqlite3_step(reader.begin.get());
+      sqlite3_reset(reader.begin.get());
+      reader.inTransaction = true;
+      reader.transactionStart = std::chrono::steady_clock::now();
+    }
+    sqlite3_stmt* stmt = reader.lookup.get();
     LookupResult result;
     sqlite3_bind_blob(stmt, 1, md5.data(), static_cast<int>(md5.size()), SQLITE_STATIC);
     const int rc = sqlite3_step(stmt);
@@ -181,17 +243,23 @@ class SqliteStore final : public Store {
       result.kind = LookupResult::Kind::kUnknown;
     } else {
       result.kind = LookupResult::Kind::kError;
-      result.error = ErrorOf(reader->db.get(), "lookup failed");
+      result.error = ErrorOf(reader.db.get(), "lookup failed");
     }
+    // The statement keeps pointing at the caller's digest until the next bind, which always
+    // comes before the next step.
     sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+      EndTransaction(reader);
     return result;
   }
 
   Status CountBySource(std::vector<SourceCount>& out) override {
-    auto reader = readers_.Acquire();
+    ReadConnection& reader = *readers_[ThreadSlot() % readers_.size()];
+    std::lock_guard lock(reader.mutex);
+    // Counts of the newest committed import, not of the lookups' snapshot.
+    EndTransaction(reader);
     Stmt stmt;
-    if (Status s = Prepare(reader->db.get(),
+    if (Status s = Prepare(reader.db.get(),
                            "SELECT source, verdict, count FROM source_counts "
                            "ORDER BY count DESC, source",
                            stmt);
@@ -206,7 +274,7 @@ class SqliteStore final : public Store {
                      sqlite3_column_int64(stmt.get(), 2)});
     }
     if (rc != SQLITE_DONE)
-      return Status::Error(ErrorOf(reader->db.get(), "counting failed"));
+      return Status::Error(ErrorOf(reader.db.get(), "counting failed"));
     return Status::Ok();
   }
 
@@ -220,17 +288,38 @@ class SqliteStore final : public Store {
                 : std::string();
   }
 
+  // Ends the read transactions that have been open longer than kSnapshotAge.
+  void Sweep() {
+    std::unique_lock lock(sweepMutex_);
+    while (!sweepWake_.wait_for(lock, kSnapshotAge, [&] { return stopping_; })) {
+      const auto now = std::chrono::steady_clock::now();
+      for (auto& reader : readers_) {
+        std::lock_guard readerLock(reader->mutex);
+        if (reader->inTransaction && now - reader->transactionStart >= kSnapshotAge)
+          EndTransaction(*reader);
+      }
+    }
+  }
+
   friend class SqliteImport;
   std::string path_;
   std::mutex importMutex_;
   Db writer_;
-  ConnectionPool<ReadConnection> readers_;
+  std::vector<std::unique_ptr<ReadConnection>> readers_;
+  std::atomic<std::uint64_t> imports_{0};
+  std::mutex sweepMutex_;
+  std::condition_variable sweepWake_;
+  bool stopping_ = false;
+  std::thread sweeper_;
 };
 
 class SqliteImport final : public ImportSession {
  public:
   explicit SqliteImport(SqliteStore& store)
-      : lock_(store.importMutex_), db_(store.writer_.get()), path_(store.path_) {}
+      : store_(store),
+        lock_(store.importMutex_),
+        db_(store.writer_.get()),
+        path_(store.path_) {}
 
   ~SqliteImport() override {
     upsert_.reset();
@@ -267,6 +356,7 @@ class SqliteImport final : public ImportSession {
     if (Status s = Exec(db_, "COMMIT"); !s.ok)
       return s;
     open_ = false;
+    store_.imports_.fetch_add(1, std::memory_order_release);
     return Status::Ok();
   }
 
@@ -283,6 +373,7 @@ class SqliteImport final : public ImportSession {
   }
 
  private:
+  SqliteStore& store_;
   std::lock_guard<std::mutex> lock_;
   sqlite3* db_;
   std::string path_;
