@@ -37,6 +37,9 @@ constexpr const char* kServeHelp =
     "  --threads N            request threads, also the database connections (default: cores)\n"
     "  --max-connections N    connections open at once (default 1024)\n"
     "  --timeout SECONDS      a connection silent this long is closed (default 15)\n"
+    "  --request-timeout SECONDS\n"
+    "                         a connection that has not sent a complete request head this long\n"
+    "                         after its accept or its previous reply is closed (default 10)\n"
     "  --quiet                no access log\n";
 
 constexpr const char* kImportHelp =
@@ -131,9 +134,10 @@ bool ParseCount(const std::string& text, unsigned low, unsigned high, unsigned& 
 int Serve(int argc, char** argv) {
   Arguments arguments;
   std::string error;
-  if (!ParseArguments(argc, argv,
-                      {"--db", "--listen", "--threads", "--max-connections", "--timeout"},
-                      {"--quiet"}, arguments, error)) {
+  if (!ParseArguments(
+          argc, argv,
+          {"--db", "--listen", "--threads", "--max-connections", "--timeout", "--request-timeout"},
+          {"--quiet"}, arguments, error)) {
     return Fail(error + " (see serve --help)", 2);
   }
   if (arguments.help) {
@@ -162,7 +166,8 @@ int Serve(int argc, char** argv) {
   };
   for (const Count& count : {Count{"--threads", 1, 256, &options.threads},
                              Count{"--max-connections", 1, 100000, &options.maxConnections},
-                             Count{"--timeout", 1, 3600, &options.idleTimeoutSeconds}}) {
+                             Count{"--timeout", 1, 3600, &options.idleTimeoutSeconds},
+                             Count{"--request-timeout", 1, 3600, &options.requestTimeoutSeconds}}) {
     if (const std::string* value = Option(arguments, count.name)) {
       if (!ParseCount(*value, count.low, count.high, *count.target)) {
         return Fail(std::string(count.name) + " must be a number from " +

@@ -6,24 +6,84 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstring>
 #include <ctime>
+#include <limits>
+#include <mutex>
+#include <thread>
+#include <unordered_set>
 
 #include "answers.h"
 
 namespace reputation {
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::int64_t kNoDeadline = std::numeric_limits<std::int64_t>::max();
+
+std::int64_t Ticks(Clock::time_point time) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+}
+
+// One open connection, as the sweep sees it.
+struct OpenConnection {
+  int fd = -1;
+  // When the connection must have delivered its next request head (Clock ticks).
+  std::atomic<std::int64_t> deadline{kNoDeadline};
+};
+
+}  // namespace
+
 struct HttpServer::Context {
   Store* store = nullptr;
   std::function<void(const std::string&)> accessLog;
   MHD_Response* health = nullptr;
+  unsigned maxConnections = 0;
+  std::chrono::nanoseconds requestTimeout{0};
+
+  // The open connections; a connection leaves the set before the library closes its socket,
+  // so the sweep, holding the mutex, only ever shuts down sockets still open.
+  std::mutex connectionsMutex;
+  std::unordered_set<OpenConnection*> connections;
+  std::atomic<unsigned> open{0};
+
+  std::mutex sweepMutex;
+  std::condition_variable sweepWake;
+  bool stopping = false;
+  std::thread sweeper;
+
+  void Rearm(OpenConnection* connection) const {
+    connection->deadline.store(Ticks(Clock::now()) + requestTimeout.count(),
+                               std::memory_order_relaxed);
+  }
+
+  // Shuts down the sockets of the connections past their deadline: the library then sees the
+  // connection end and closes it as it closes any other.
+  void Sweep() {
+    const auto period = std::clamp<std::chrono::nanoseconds>(
+        requestTimeout / 4, std::chrono::milliseconds(50), std::chrono::milliseconds(500));
+    std::unique_lock lock(sweepMutex);
+    while (!sweepWake.wait_for(lock, period, [&] { return stopping; })) {
+      const std::int64_t now = Ticks(Clock::now());
+      std::lock_guard connectionsLock(connectionsMutex);
+      for (OpenConnection* connection : connections) {
+        if (connection->deadline.load(std::memory_order_relaxed) <= now) {
+          connection->deadline.store(kNoDeadline, std::memory_order_relaxed);
+          shutdown(connection->fd, SHUT_RDWR);
+        }
+      }
+    }
+  }
 };
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // What one request carries from its request line to its access-log line.
 struct RequestLog {
@@ -85,6 +145,47 @@ std::string LogValue(std::string_view text) {
   return "\"" + JsonEscape(text) + "\"";
 }
 
+// Refuses a connection over the cap at once rather than leaving it queued unaccepted.
+MHD_Result OnAccept(void* cls, const sockaddr*, socklen_t) {
+  const auto* context = static_cast<HttpServer::Context*>(cls);
+  return context->open.load(std::memory_order_relaxed) < context->maxConnections ? MHD_YES : MHD_NO;
+}
+
+void OnConnection(void* cls, MHD_Connection* connection, void** socketContext,
+                  MHD_ConnectionNotificationCode code) {
+  auto* context = static_cast<HttpServer::Context*>(cls);
+  if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+    auto* open = new OpenConnection;
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    open->fd = info ? info->connect_fd : -1;
+    context->Rearm(open);
+    *socketContext = open;
+    context->open.fetch_add(1, std::memory_order_relaxed);
+    if (open->fd >= 0) {
+      std::lock_guard lock(context->connectionsMutex);
+      context->connections.insert(open);
+    }
+    return;
+  }
+  auto* open = static_cast<OpenConnection*>(*socketContext);
+  if (open == nullptr)
+    return;
+  *socketContext = nullptr;
+  {
+    std::lock_guard lock(context->connectionsMutex);
+    context->connections.erase(open);
+  }
+  context->open.fetch_sub(1, std::memory_order_relaxed);
+  delete open;
+}
+
+OpenConnection* OpenConnectionOf(MHD_Connection* connection) {
+  const MHD_ConnectionInfo* info =
+      MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+  return info ? static_cast<OpenConnection*>(info->socket_context) : nullptr;
+}
+
 void* OnRequestLine(void*, const char* uri, MHD_Connection*) {
   auto* log = new RequestLog;
   const char* query = std::strchr(uri, '?');
@@ -97,6 +198,9 @@ void OnCompleted(void* cls, MHD_Connection* connection, void** requestContext,
   auto* context = static_cast<HttpServer::Context*>(cls);
   auto* log = static_cast<RequestLog*>(*requestContext);
   *requestContext = nullptr;
+  // The time for the next request head starts now.
+  if (OpenConnection* open = OpenConnectionOf(connection))
+    context->Rearm(open);
   if (log == nullptr)
     return;
   if (context->accessLog) {
@@ -150,6 +254,9 @@ MHD_Result OnRequest(void* cls, MHD_Connection* connection, const char* url, con
   // then complete) and keep-alive works.
   if (!log->headSeen) {
     log->headSeen = true;
+    // The head is complete: the request deadline is met.
+    if (OpenConnection* open = OpenConnectionOf(connection))
+      open->deadline.store(kNoDeadline, std::memory_order_relaxed);
     log->method = method;
     return MHD_YES;
   }
@@ -219,6 +326,9 @@ HttpServer::HttpServer(Store& store, ServerOptions options)
     : store_(store), options_(std::move(options)), context_(std::make_unique<Context>()) {
   context_->store = &store_;
   context_->accessLog = options_.accessLog;
+  context_->maxConnections = options_.maxConnections < 1 ? 1 : options_.maxConnections;
+  context_->requestTimeout =
+      std::chrono::seconds(options_.requestTimeoutSeconds < 1 ? 1 : options_.requestTimeoutSeconds);
   static const char kOk[] = "ok\n";
   context_->health = MHD_create_response_from_buffer(sizeof kOk - 1, const_cast<char*>(kOk),
                                                      MHD_RESPMEM_PERSISTENT);
@@ -252,20 +362,28 @@ Status HttpServer::Start() {
   if (found->ai_family == AF_INET6)
     flags |= MHD_USE_IPv6;
   const unsigned threads = options_.threads < 1 ? 1 : options_.threads;
+  // The library splits its own limit evenly between the threads and stops accepting on a thread
+  // that reached its share, which leaves connections waiting in the listen queue. Its limit is
+  // therefore set well above the cap, which OnAccept enforces across the threads by closing
+  // the connections over it.
+  const unsigned libraryLimit = 2 * context_->maxConnections + threads;
   daemon_ = MHD_start_daemon(
-      flags, 0, nullptr, nullptr, &OnRequest, context_.get(), MHD_OPTION_EXTERNAL_LOGGER,
+      flags, 0, &OnAccept, context_.get(), &OnRequest, context_.get(), MHD_OPTION_EXTERNAL_LOGGER,
       &OnLibraryError, nullptr, MHD_OPTION_SOCK_ADDR, &address, MHD_OPTION_THREAD_POOL_SIZE,
-      threads, MHD_OPTION_CONNECTION_LIMIT, options_.maxConnections, MHD_OPTION_CONNECTION_TIMEOUT,
+      threads, MHD_OPTION_CONNECTION_LIMIT, libraryLimit, MHD_OPTION_CONNECTION_TIMEOUT,
       options_.idleTimeoutSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT, options_.connectionMemory,
       MHD_OPTION_LISTENING_ADDRESS_REUSE, 1, MHD_OPTION_LISTEN_BACKLOG_SIZE, 1024,
       MHD_OPTION_URI_LOG_CALLBACK, &OnRequestLine, nullptr, MHD_OPTION_NOTIFY_COMPLETED,
-      &OnCompleted, context_.get(), MHD_OPTION_END);
+      &OnCompleted, context_.get(), MHD_OPTION_NOTIFY_CONNECTION, &OnConnection, context_.get(),
+      MHD_OPTION_END);
   if (daemon_ == nullptr) {
     return Status::Error("cannot listen on " + options_.listen +
                          " (address in use, not local, or a privileged port?)");
   }
   const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
   port_ = info ? info->port : 0;
+  context_->stopping = false;
+  context_->sweeper = std::thread([context = context_.get()] { context->Sweep(); });
   return Status::Ok();
 }
 
@@ -276,6 +394,12 @@ void HttpServer::Stop() {
   MHD_quiesce_daemon(daemon_);
   MHD_stop_daemon(daemon_);
   daemon_ = nullptr;
+  {
+    std::lock_guard lock(context_->sweepMutex);
+    context_->stopping = true;
+  }
+  context_->sweepWake.notify_all();
+  context_->sweeper.join();
 }
 
 }  // namespace reputation

@@ -1,6 +1,8 @@
 // The service's HTTP side, on GNU libmicrohttpd: a thread pool behind one listening socket,
-// with a cap on connections, a time limit per idle connection and a memory limit per
-// connection that bounds the request line and the headers. Every request leaves one access-log
+// with a cap on connections (a connection over it is closed as soon as it is accepted), a time
+// limit per idle connection, a time limit to receive each request head (however slowly its
+// bytes trickle in) and a memory limit per connection that bounds the request line and the
+// headers. Every request leaves one access-log
 // line of key=value pairs.
 //
 //   GET /secure/isAnalysised?md5=..&sha1=..  the lookup (answers.h)
@@ -24,6 +26,9 @@ struct ServerOptions {
   unsigned threads = 4;
   unsigned maxConnections = 1024;
   unsigned idleTimeoutSeconds = 15;
+  // A connection must deliver each complete request head within this long of its accept or of
+  // its previous reply, or it is closed.
+  unsigned requestTimeoutSeconds = 10;
   // Memory per connection; the request line and headers must fit in about half of it.
   std::size_t connectionMemory = 16 * 1024;
   // Where access-log lines go; empty: nowhere.

@@ -316,10 +316,7 @@ class SqliteStore final : public Store {
 class SqliteImport final : public ImportSession {
  public:
   explicit SqliteImport(SqliteStore& store)
-      : store_(store),
-        lock_(store.importMutex_),
-        db_(store.writer_.get()),
-        path_(store.path_) {}
+      : store_(store), lock_(store.importMutex_), db_(store.writer_.get()), path_(store.path_) {}
 
   ~SqliteImport() override {
     upsert_.reset();

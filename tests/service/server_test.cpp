@@ -242,21 +242,63 @@ INSTANTIATE_TEST_SUITE_P(
                     HostileCase{"MissingQuery", "GET /secure/isAnalysised HTTP/1.0\r\n\r\n", 400}),
     [](const auto& param) { return std::string(param.param.name); });
 
-// Connections over the cap wait unaccepted until one of those open ends (here by the idle
-// limit of 1 s), then get their answer.
-TEST_F(ServerTest, ConnectionsOverTheCapWaitForAFreeSlot) {
+// A connection over the cap is closed as soon as it is accepted; once one of those open ends,
+// a new connection is served again.
+TEST_F(ServerTest, ConnectionsOverTheCapAreClosedAtOnce) {
   reputation::ServerOptions options;
-  options.maxConnections = 2;  // one per thread of the pool
+  options.maxConnections = 2;
   Start(options);
   std::vector<std::unique_ptr<RawConnection>> idle;
   for (int i = 0; i < 2; ++i)
     idle.push_back(std::make_unique<RawConnection>(port_));
-  std::this_thread::sleep_for(milliseconds(100));
+  std::this_thread::sleep_for(milliseconds(200));
   RawConnection extra(port_);
-  ASSERT_TRUE(extra.Send("GET /secure/isAnalysised?md5=" + kGood + "&sha1= HTTP/1.0\r\n\r\n"));
-  EXPECT_EQ(extra.ReadResponse(milliseconds(400)), "") << "answered over the cap";
-  const Reply reply = servicetest::ParseReply(extra.ReadResponse(seconds(5)));
-  EXPECT_EQ(ProgramStatus(reply.body), "2");
+  extra.Send("GET /secure/isAnalysised?md5=" + kGood + "&sha1= HTTP/1.0\r\n\r\n");
+  std::string received;
+  // Well before the idle limit of 1 s would free a slot.
+  EXPECT_TRUE(extra.WaitClosed(milliseconds(500), &received)) << "left waiting over the cap";
+  EXPECT_EQ(received, "");
+  idle.clear();
+  std::this_thread::sleep_for(milliseconds(200));
+  EXPECT_EQ(ProgramStatus(Get(port_, "/secure/isAnalysised?md5=" + kGood + "&sha1=").body), "2");
+}
+
+// A client that trickles its request head one byte at a time never falls silent, yet is closed
+// once the time to receive the head runs out, while another client is served meanwhile.
+TEST_F(ServerTest, RequestHeadTricklingInIsCutOffAtTheRequestTimeout) {
+  reputation::ServerOptions options;
+  options.requestTimeoutSeconds = 1;  // the idle limit is 1 s too: each byte comes well within it
+  Start(options);
+  RawConnection drip(port_);
+  ASSERT_TRUE(drip.connected());
+  const std::string request = "GET /secure/isAnalysised?md5=" + kGood + "&sha1= HTTP/1.1\r\n";
+  const auto start = std::chrono::steady_clock::now();
+  bool closed = false;
+  for (std::size_t i = 0; i < request.size() && !closed; ++i) {
+    closed = !drip.Send(request.substr(i, 1)) || drip.WaitClosed(milliseconds(300));
+    if (i == 1) {
+      const Reply good = Get(port_, "/secure/isAnalysised?md5=" + kBad + "&sha1=");
+      EXPECT_EQ(ProgramStatus(good.body), "3");
+    }
+  }
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(closed) << "still open after the whole request trickled in";
+  EXPECT_GE(took, milliseconds(900));
+  EXPECT_LT(took, milliseconds(2500));
+}
+
+// A keep-alive connection gets the same time again for each of its requests.
+TEST_F(ServerTest, RequestTimeoutRestartsAfterEachReply) {
+  reputation::ServerOptions options;
+  options.requestTimeoutSeconds = 1;
+  Start(options);
+  RawConnection client(port_);
+  for (int i = 0; i < 3; ++i) {
+    std::this_thread::sleep_for(milliseconds(600));
+    ASSERT_TRUE(client.Send("GET /secure/isAnalysised?md5=" + kGood +
+                            "&sha1= HTTP/1.1\r\nHost: x\r\n\r\n"));
+    EXPECT_EQ(ProgramStatus(servicetest::ParseReply(client.ReadResponse()).body), "2") << i;
+  }
 }
 
 TEST_F(ServerTest, ManyClientsAtOnceAreAllAnswered) {
