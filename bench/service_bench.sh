@@ -44,15 +44,23 @@ size=$(stat -c %s "$db")
 awk -v n="$count" -v b="$size" 'BEGIN {
   printf "database: %.1f MiB, %.1f MiB per million hashes\n", b / 1048576, b / 1048576 / (n / 1e6) }'
 
-# 10 000 digests that are in the database, and a wrk script that asks for them at random.
+# 10 000 digests that are in the database, and wrk scripts that ask for them at random. The
+# requests are formatted once; the ceiling runs send the same requests to /healthz, so both
+# runs cost the load generator, which shares the cores with the server, the same work.
 generate | head -n 10000 | cut -d, -f1 >"$work/targets.txt"
-cat >"$work/lookup.lua" <<LUA
-local targets = {}
-for line in io.lines("$work/targets.txt") do targets[#targets + 1] = line end
-request = function()
-  return wrk.format("GET", "/secure/isAnalysised?md5=" .. targets[math.random(#targets)] .. "&sha1=")
+for kind in lookup health; do
+  path=/secure/isAnalysised
+  [ "$kind" = health ] && path=/healthz
+  cat >"$work/$kind.lua" <<LUA
+local requests = {}
+init = function()
+  for line in io.lines("$work/targets.txt") do
+    requests[#requests + 1] = wrk.format("GET", "$path?md5=" .. line .. "&sha1=")
+  end
 end
+request = function() return requests[math.random(#requests)] end
 LUA
+done
 
 port=18089
 "$service" serve --db "sqlite:$db" --listen "127.0.0.1:$port" --threads 2 --quiet &
@@ -77,8 +85,8 @@ run() {  # name, wrk arguments...
 }
 echo "wrk -t 2 -c 32 -d ${duration}s over loopback; server --threads 2 (both on this machine's $(nproc) cores)"
 run "lookup, keep-alive" -s "$work/lookup.lua" "http://127.0.0.1:$port"
-run "constant /healthz, keep-alive" "http://127.0.0.1:$port/healthz"
+run "constant /healthz, keep-alive" -s "$work/health.lua" "http://127.0.0.1:$port"
 run "lookup, connection per request" -H "Connection: close" -s "$work/lookup.lua" \
   "http://127.0.0.1:$port"
-run "constant /healthz, conn. per request" -H "Connection: close" \
-  "http://127.0.0.1:$port/healthz"
+run "constant /healthz, conn. per request" -H "Connection: close" -s "$work/health.lua" \
+  "http://127.0.0.1:$port"

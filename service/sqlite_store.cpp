@@ -150,14 +150,6 @@ struct ReadConnection {
 
 constexpr auto kSnapshotAge = std::chrono::milliseconds(100);
 
-// Each thread keeps to one read connection (threads numbered in the order of their first
-// lookup), so the server's threads, as many as the connections, never wait for each other.
-std::size_t ThreadSlot() {
-  static std::atomic<std::size_t> next{0};
-  thread_local const std::size_t slot = next.fetch_add(1, std::memory_order_relaxed);
-  return slot;
-}
-
 void EndTransaction(ReadConnection& reader) {
   if (!reader.inTransaction)
     return;
@@ -187,11 +179,10 @@ class SqliteStore final : public Store {
   Status OpenReaders(int count) {
     for (int i = 0; i < count; ++i) {
       auto connection = std::make_unique<ReadConnection>();
-      sqlite3* db = nullptr;
       if (Status s = OpenDb(path_, SQLITE_OPEN_READONLY, connection->db); !s.ok) {
         return s;
       }
-      db = connection->db.get();
+      sqlite3* db = connection->db.get();
       // Lookups touch a few pages at random all over the file: reading them through a shared
       // memory map saves a system call and a copy per page.
       Exec(db, "PRAGMA mmap_size = 2147418112");
@@ -208,7 +199,7 @@ class SqliteStore final : public Store {
   }
 
   LookupResult Lookup(const Md5& md5) override {
-    ReadConnection& reader = *readers_[ThreadSlot() % readers_.size()];
+    ReadConnection& reader = ReaderOfThisThread();
     std::lock_guard lock(reader.mutex);
     // An import committed by this process shows at once; one by another process within
     // kSnapshotAge.
@@ -254,7 +245,7 @@ class SqliteStore final : public Store {
   }
 
   Status CountBySource(std::vector<SourceCount>& out) override {
-    ReadConnection& reader = *readers_[ThreadSlot() % readers_.size()];
+    ReadConnection& reader = ReaderOfThisThread();
     std::lock_guard lock(reader.mutex);
     // Counts of the newest committed import, not of the lookups' snapshot.
     EndTransaction(reader);
@@ -288,6 +279,21 @@ class SqliteStore final : public Store {
                 : std::string();
   }
 
+  // Each thread keeps to one read connection, handed out in the order of the threads' first
+  // lookups, so the server's threads, as many as the connections, never wait for each other.
+  ReadConnection& ReaderOfThisThread() {
+    struct Slot {
+      std::uint64_t store = 0;
+      std::size_t index = 0;
+    };
+    thread_local Slot slot;
+    if (slot.store != id_) {
+      slot.store = id_;
+      slot.index = nextSlot_.fetch_add(1, std::memory_order_relaxed);
+    }
+    return *readers_[slot.index % readers_.size()];
+  }
+
   // Ends the read transactions that have been open longer than kSnapshotAge.
   void Sweep() {
     std::unique_lock lock(sweepMutex_);
@@ -307,6 +313,9 @@ class SqliteStore final : public Store {
   Db writer_;
   std::vector<std::unique_ptr<ReadConnection>> readers_;
   std::atomic<std::uint64_t> imports_{0};
+  static inline std::atomic<std::uint64_t> lastId_{0};
+  const std::uint64_t id_ = ++lastId_;  // tells this store from any other, past or present
+  std::atomic<std::size_t> nextSlot_{0};
   std::mutex sweepMutex_;
   std::condition_variable sweepWake_;
   bool stopping_ = false;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "hex.h"
 #include "importers.h"
 #include "service_support.h"
@@ -161,6 +164,24 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"DpkgBadLine", ImportFormat::kDpkg,
                     "fedcba9876543210fedcba9876543210  usr/bin/b\nnot a line\n", "second:2:"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// Lookups run in a read transaction kept open between them; an import through another
+// connection (another process, in service) must still show within a fraction of a second.
+TEST_F(ImportTest, LookupsSeeAnImportThroughAnotherConnectionSoon) {
+  EXPECT_FALSE(Known(kA));
+  const auto other = servicetest::OpenSqlite(dir_ / "hashes.db");
+  ASSERT_TRUE(other);
+  WriteText(dir_ / "list.txt", kA + ",good\n");
+  ImportOptions options;
+  options.paths = {(dir_ / "list.txt").string()};
+  ImportStats stats;
+  ASSERT_TRUE(reputation::RunImport(*other, options, stats).ok);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  bool seen = false;
+  while (!(seen = Known(kA)) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(seen);
+}
 
 TEST_F(ImportTest, OverlongLineIsAnErrorNotUnboundedMemory) {
   WriteText(dir_ / "long.txt", kB + "\n" + kA + ",bad," + std::string(3 << 20, 'x') + "\n");
