@@ -12,7 +12,8 @@ cd "$(dirname "$0")/.."
 count="${1:-10000000}"
 duration="${2:-10}"
 cmake --build --preset default --target chasha-reputation -j 2 >/dev/null
-service="$PWD/build/default/service/chasha-reputation"
+# SERVICE=path measures another build of the service (for before/after comparisons).
+service="${SERVICE:-$PWD/build/default/service/chasha-reputation}"
 work="$PWD/build/bench-service"
 db="$work/hashes-$count.db"
 mkdir -p "$work"
