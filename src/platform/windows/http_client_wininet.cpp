@@ -1,7 +1,9 @@
 // What WinINet does on its own and is relied on here: proxies come from the user's Internet
 // settings (INTERNET_OPEN_TYPE_PRECONFIG); redirects are followed and only the final reply's
 // body is read; TLS peers are verified against the system's certificate store; the Host header
-// is written from the URL.
+// is written from the URL. Two differences from the curl client, neither of which touches the
+// program's own query URL: bytes of 0x80 and above go out as %XX in the query as well as in the
+// path, and HttpOpenRequest resolves "/./" and "/../" in the query too.
 #include "platform/windows/http_client_wininet.h"
 
 #include <windows.h>
@@ -9,13 +11,9 @@
 #include <wininet.h>
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace platform::windows {
@@ -156,45 +154,12 @@ std::optional<std::uint64_t> AnnouncedLength(HINTERNET request) {
   return n;
 }
 
-// Closes the request handle when the overall deadline passes, which makes a WinINet call that
-// blocks on it return with an error.
-class Watchdog {
- public:
-  Watchdog(HINTERNET request, Clock::time_point deadline)
-      : request_(request), thread_([this, deadline] { Run(deadline); }) {}
-  ~Watchdog() {
-    {
-      std::lock_guard lock(mutex_);
-      done_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
-  }
-  Watchdog(const Watchdog&) = delete;
-  Watchdog& operator=(const Watchdog&) = delete;
-
-  // True when the deadline closed the handle; the owner must then not close it again.
-  bool fired() {
-    std::lock_guard lock(mutex_);
-    return fired_;
-  }
-
- private:
-  void Run(Clock::time_point deadline) {
-    std::unique_lock lock(mutex_);
-    if (!wake_.wait_until(lock, deadline, [this] { return done_; })) {
-      fired_ = true;
-      ::InternetCloseHandle(request_);
-    }
-  }
-
-  HINTERNET request_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool done_ = false;
-  bool fired_ = false;
-  std::thread thread_;
-};
+// Sets a time-out to what is left of `limit` before the deadline, at least 1 ms.
+void SetTimeoutBefore(HINTERNET handle, DWORD option, std::chrono::milliseconds limit,
+                      Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  SetTimeout(handle, option, std::min(limit, left));
+}
 
 class WinInetHttpClient final : public lookup::HttpClient {
  public:
@@ -213,50 +178,45 @@ class WinInetHttpClient final : public lookup::HttpClient {
     if (!connection)
       return {};
     HINTERNET c = static_cast<HINTERNET>(connection.get());
-    SetTimeout(c, INTERNET_OPTION_CONNECT_TIMEOUT, limits.connectTimeout);
-    SetTimeout(c, INTERNET_OPTION_SEND_TIMEOUT, limits.idleTimeout);
-    SetTimeout(c, INTERNET_OPTION_RECEIVE_TIMEOUT, limits.idleTimeout);
-
     const wchar_t* acceptTypes[] = {L"*/*", nullptr};
     DWORD flags = INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_COOKIES |
                   INTERNET_FLAG_NO_UI;
     if (parts->secure)
       flags |= INTERNET_FLAG_SECURE;
-    HINTERNET request = ::HttpOpenRequestW(c, L"GET", parts->object.c_str(), L"HTTP/1.0", nullptr,
-                                           acceptTypes, flags, 0);
-    if (request == nullptr)
+    InternetHandle request(::HttpOpenRequestW(c, L"GET", parts->object.c_str(), L"HTTP/1.0",
+                                              nullptr, acceptTypes, flags, 0));
+    if (!request)
       return {};
-
-    Bytes body;
-    {
-      Watchdog watchdog(request, deadline);
-      body = Exchange(request, limits, deadline);
-      if (!watchdog.fired())
-        ::InternetCloseHandle(request);
-    }
-    return body;
+    return Exchange(static_cast<HINTERNET>(request.get()), limits, deadline);
   }
 
  private:
   // Sends the request and reads the body until its end, a failure, the body cap or the
-  // deadline. What arrived is the result.
+  // deadline; what arrived is the result. Every wait is bounded by a time-out cut to what is
+  // left before the deadline, so no single call can outlast it.
   static Bytes Exchange(HINTERNET request, const lookup::HttpLimits& limits,
                         Clock::time_point deadline) {
     Bytes body;
+    SetTimeoutBefore(request, INTERNET_OPTION_CONNECT_TIMEOUT, limits.connectTimeout, deadline);
+    SetTimeoutBefore(request, INTERNET_OPTION_SEND_TIMEOUT, limits.idleTimeout, deadline);
+    SetTimeoutBefore(request, INTERNET_OPTION_RECEIVE_TIMEOUT, limits.idleTimeout, deadline);
     if (!::HttpSendRequestW(request, nullptr, 0, nullptr, 0))
       return body;
     const std::optional<std::uint64_t> announced = AnnouncedLength(request);
     const std::size_t readSize =
         announced ? static_cast<std::size_t>(std::min<std::uint64_t>(*announced + 1, kMaxReadSize))
                   : kUnannouncedReadSize;
-    std::vector<std::uint8_t> buffer;
-    try {
-      buffer.resize(readSize);
-    } catch (const std::bad_alloc&) {
-      return body;
-    }
+    std::vector<std::uint8_t> buffer(readSize);
     while (body.size() < limits.maxBodyBytes && Clock::now() < deadline) {
-      const std::size_t want = std::min(readSize, limits.maxBodyBytes - body.size());
+      // A read of more bytes than have arrived waits for the rest and, when that times out,
+      // loses what did arrive; so each read takes only what is there. Asking waits for at
+      // least one byte, the end of the body, or the time-out.
+      SetTimeoutBefore(request, INTERNET_OPTION_RECEIVE_TIMEOUT, limits.idleTimeout, deadline);
+      DWORD available = 0;
+      if (!::InternetQueryDataAvailable(request, &available, 0, 0) || available == 0)
+        break;
+      const std::size_t want =
+          std::min({readSize, limits.maxBodyBytes - body.size(), std::size_t{available}});
       DWORD got = 0;
       if (!::InternetReadFile(request, buffer.data(), static_cast<DWORD>(want), &got) || got == 0)
         break;
