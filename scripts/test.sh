@@ -1,7 +1,9 @@
 #!/bin/sh
 # Installs what is missing, then configures, builds and runs every test: the default build
 # first, then the AddressSanitizer + UndefinedBehaviorSanitizer build (which also runs the
-# fuzz harnesses for a short time). Exits non-zero when anything fails.
+# fuzz harnesses for a short time), then the Windows builds: both are cross-compiled, and the
+# 64-bit one's tests run under Wine (a 32-bit Windows program cannot run here). Exits non-zero
+# when anything fails.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -11,3 +13,4 @@ for preset in default asan; do
   cmake --build --preset "$preset" -j 2
   ctest --preset "$preset"
 done
+./scripts/test-windows.sh

@@ -7,12 +7,13 @@
 #
 # The prefix is $CHASHA_WINEPREFIX, by default ~/.cache/chasha-wine (made with `wineboot -i` the
 # first time, under a lock so parallel tests do not make it twice). Without Wine the program is
-# not run: the script exits 77, which the test programs report as skipped, unless CI=true, where
-# a missing Wine is a failure.
+# not run: the script says so and exits 77 (skipped), unless CI=true, where a missing Wine is a
+# failure.
 set -eu
 
 find_wine() {
-  for candidate in wine64 /usr/lib/wine/wine64 wine; do
+  # CHASHA_WINE names the Wine loader to use instead of the first one found.
+  for candidate in ${CHASHA_WINE:-wine64 /usr/lib/wine/wine64 wine}; do
     if command -v "$candidate" >/dev/null 2>&1; then
       command -v "$candidate"
       return 0

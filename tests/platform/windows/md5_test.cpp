@@ -60,10 +60,12 @@ TEST(CngMd5, PiecesGiveTheDigestOfTheWhole) {
 // Bytes whose digest md5sum gave: 3 MiB and 7 bytes, more than a dozen reads that do not end
 // on a read boundary.
 Bytes LargeContent() {
-  constexpr std::uint64_t kSize = 3 * 1024 * 1024 + 7;
+  constexpr std::size_t kSize = 3 * 1024 * 1024 + 7;
   Bytes out(kSize);
-  for (std::uint64_t i = 0; i < kSize; ++i)
-    out[i] = static_cast<std::uint8_t>(((i * i * 31 + i * 7 + 3) >> 3) & 0xFF);
+  for (std::size_t at = 0; at < out.size(); ++at) {
+    const std::uint64_t i = at;
+    out[at] = static_cast<std::uint8_t>(((i * i * 31 + i * 7 + 3) >> 3) & 0xFF);
+  }
   return out;
 }
 constexpr const char* kLargeContentMd5sum = "7fe23271d0d42780598c12c61173ee52";
