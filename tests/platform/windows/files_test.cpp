@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -18,6 +19,15 @@ namespace fs = std::filesystem;
 // Names that a code page cannot hold: outside GBK, with a character beyond the BMP.
 const std::wstring kNames[] = {L"plain.exe", L"\u67E5\u6740.exe",
                                L"\u00C4\u00D6\u65E5\u672C\u8A9E\U0001F600.exe"};
+
+// The run that sets CHASHA_EXPECT_ANSI_CODE_PAGE (under LANG=zh_CN.UTF-8, see CMakeLists.txt)
+// checks that Wine took the code page from the locale, so the tests of that run did meet it.
+TEST(WindowsCodePage, IsTheOneTheRunAsksFor) {
+  const char* expected = std::getenv("CHASHA_EXPECT_ANSI_CODE_PAGE");
+  if (expected == nullptr)
+    GTEST_SKIP() << "this run asks for no code page";
+  EXPECT_EQ(std::to_string(::GetACP()), expected);
+}
 
 const Bytes kContent = {'M', 'Z', 0, 1, 2, 0xFF, '\r', '\n'};
 
