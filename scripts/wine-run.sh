@@ -32,7 +32,7 @@ if ! WINE=$(find_wine); then
   exit 77
 fi
 
-WINEPREFIX=${CHASHA_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/chasha-wine}
+WINEPREFIX=${CHASHA_WINEPREFIX:-${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/chasha-wine}
 WINEDEBUG=${WINEDEBUG:--all}
 # No prompts to install Mono or Gecko: nothing here needs .NET or the HTML engine.
 WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
