@@ -1,9 +1,8 @@
 // What WinINet does on its own and is relied on here: proxies come from the user's Internet
-// settings (INTERNET_OPEN_TYPE_PRECONFIG); redirects are followed and only the final reply's
-// body is read; TLS peers are verified against the system's certificate store; the Host header
-// is written from the URL. Two differences from the curl client, neither of which touches the
-// program's own query URL: bytes of 0x80 and above go out as %XX in the query as well as in the
-// path, and HttpOpenRequest resolves "/./" and "/../" in the query too.
+// settings (INTERNET_OPEN_TYPE_PRECONFIG); TLS peers are verified against the system's certificate
+// store; the Host header is written from the URL. Two differences from the curl client, neither of
+// which touches the program's own query URL: bytes of 0x80 and above go out as %XX in the query as
+// well as in the path, and HttpOpenRequest resolves "/./" and "/../" in the query too.
 #include "platform/windows/http_client_wininet.h"
 
 #include <windows.h>
@@ -168,40 +167,78 @@ class WinInetHttpClient final : public lookup::HttpClient {
 
   Bytes Get(const Text& url, const lookup::HttpLimits& limits) override {
     const Clock::time_point deadline = Clock::now() + overallDeadline_;
-    const std::optional<UrlParts> parts = CrackUrl(WideUrl(url));
-    if (!parts)
-      return {};
-    InternetHandle connection(::InternetConnectW(
-        static_cast<HINTERNET>(session_.get()), parts->host.c_str(), parts->port,
-        parts->user.empty() ? nullptr : parts->user.c_str(),
-        parts->password.empty() ? nullptr : parts->password.c_str(), INTERNET_SERVICE_HTTP, 0, 0));
-    if (!connection)
-      return {};
-    HINTERNET c = static_cast<HINTERNET>(connection.get());
-    const wchar_t* acceptTypes[] = {L"*/*", nullptr};
-    DWORD flags = INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_COOKIES |
-                  INTERNET_FLAG_NO_UI;
-    if (parts->secure)
-      flags |= INTERNET_FLAG_SECURE;
-    InternetHandle request(::HttpOpenRequestW(c, L"GET", parts->object.c_str(), L"HTTP/1.0",
-                                              nullptr, acceptTypes, flags, 0));
-    if (!request)
-      return {};
-    return Exchange(static_cast<HINTERNET>(request.get()), limits, deadline);
+    std::wstring current = WideUrl(url);
+    // Redirects are followed here rather than inside HttpSendRequest, so that every hop's
+    // waits are cut to the deadline and the number of hops is bounded.
+    for (long hop = 0;; ++hop) {
+      const std::optional<UrlParts> parts = CrackUrl(current);
+      if (!parts)
+        return {};
+      InternetHandle connection(
+          ::InternetConnectW(static_cast<HINTERNET>(session_.get()), parts->host.c_str(),
+                             parts->port, parts->user.empty() ? nullptr : parts->user.c_str(),
+                             parts->password.empty() ? nullptr : parts->password.c_str(),
+                             INTERNET_SERVICE_HTTP, 0, 0));
+      if (!connection)
+        return {};
+      const wchar_t* acceptTypes[] = {L"*/*", nullptr};
+      DWORD flags = INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_COOKIES |
+                    INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_AUTO_REDIRECT;
+      if (parts->secure)
+        flags |= INTERNET_FLAG_SECURE;
+      InternetHandle request(::HttpOpenRequestW(static_cast<HINTERNET>(connection.get()), L"GET",
+                                                parts->object.c_str(), L"HTTP/1.0", nullptr,
+                                                acceptTypes, flags, 0));
+      if (!request)
+        return {};
+      HINTERNET r = static_cast<HINTERNET>(request.get());
+      SetTimeoutBefore(r, INTERNET_OPTION_CONNECT_TIMEOUT, limits.connectTimeout, deadline);
+      SetTimeoutBefore(r, INTERNET_OPTION_SEND_TIMEOUT, limits.idleTimeout, deadline);
+      SetTimeoutBefore(r, INTERNET_OPTION_RECEIVE_TIMEOUT, limits.idleTimeout, deadline);
+      if (Clock::now() >= deadline || !::HttpSendRequestW(r, nullptr, 0, nullptr, 0))
+        return {};
+      const std::optional<std::wstring> next = RedirectTarget(r, current);
+      if (!next)
+        return ReadBody(r, limits, deadline);
+      if (hop >= limits.maxRedirects)
+        return {};  // a redirect loop, or a chain too long to follow
+      current = *next;
+    }
   }
 
  private:
-  // Sends the request and reads the body until its end, a failure, the body cap or the
-  // deadline; what arrived is the result. Every wait is bounded by a time-out cut to what is
-  // left before the deadline, so no single call can outlast it.
-  static Bytes Exchange(HINTERNET request, const lookup::HttpLimits& limits,
+  // The URL a redirect reply sends the client on to, resolved against `current`; nullopt for
+  // a reply that is not a redirect (its body is the result).
+  static std::optional<std::wstring> RedirectTarget(HINTERNET request,
+                                                    const std::wstring& current) {
+    DWORD status = 0;
+    DWORD size = sizeof status;
+    if (!::HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
+                          nullptr)) {
+      return std::nullopt;
+    }
+    if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308)
+      return std::nullopt;
+    std::wstring location(2048, L'\0');
+    DWORD bytes = static_cast<DWORD>(location.size() * sizeof(wchar_t));
+    if (!::HttpQueryInfoW(request, HTTP_QUERY_LOCATION, location.data(), &bytes, nullptr))
+      return std::nullopt;
+    location.resize(bytes / sizeof(wchar_t));
+    std::wstring combined(4096, L'\0');
+    DWORD length = static_cast<DWORD>(combined.size());
+    if (!::InternetCombineUrlW(current.c_str(), location.c_str(), combined.data(), &length,
+                               ICU_NO_ENCODE)) {
+      return std::nullopt;
+    }
+    combined.resize(length);
+    return combined;
+  }
+
+  // Reads the body until its end, a failure, the body cap or the deadline; what arrived is
+  // the result. Every wait is bounded by a time-out cut to what is left before the deadline.
+  static Bytes ReadBody(HINTERNET request, const lookup::HttpLimits& limits,
                         Clock::time_point deadline) {
     Bytes body;
-    SetTimeoutBefore(request, INTERNET_OPTION_CONNECT_TIMEOUT, limits.connectTimeout, deadline);
-    SetTimeoutBefore(request, INTERNET_OPTION_SEND_TIMEOUT, limits.idleTimeout, deadline);
-    SetTimeoutBefore(request, INTERNET_OPTION_RECEIVE_TIMEOUT, limits.idleTimeout, deadline);
-    if (!::HttpSendRequestW(request, nullptr, 0, nullptr, 0))
-      return body;
     const std::optional<std::uint64_t> announced = AnnouncedLength(request);
     const std::size_t readSize =
         announced ? static_cast<std::size_t>(std::min<std::uint64_t>(*announced + 1, kMaxReadSize))

@@ -9,7 +9,7 @@
 namespace platform::windows {
 
 // The longest one fetch takes, from opening the connection to the last body byte, redirects
-// included, whatever the server does.
+// included: every wait of WinINet's is cut to what is left of it.
 constexpr std::chrono::milliseconds kHttpOverallDeadline{60'000};
 
 // A client whose fetches end after `overallDeadline`; null when WinINet cannot be opened now.

@@ -136,6 +136,17 @@ TEST_F(WinInetTest, FollowsARedirectWithTheSameHeaders) {
   EXPECT_EQ(second.headerLines, expected);  // no Referer, no cookie
 }
 
+TEST_F(WinInetTest, GivesUpOnTooManyRedirects) {
+  lookup::HttpLimits limits;
+  limits.maxRedirects = 2;
+  for (int i = 0; i < 3; ++i) {
+    server_.Enqueue(wintest::Reply::Send(
+        wintest::HttpResponse("HTTP/1.0 302 Found", "again", "Location: /loop\r\n")));
+  }
+  EXPECT_TRUE(Fetch(server_.Url("/loop"), limits).empty());
+  EXPECT_EQ(server_.Requests().size(), 3u);
+}
+
 TEST_F(WinInetTest, NothingListeningGivesEmpty) {
   const auto port = wintest::UnusedLoopbackPort();
   ASSERT_NE(port, 0);
