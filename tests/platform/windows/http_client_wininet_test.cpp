@@ -147,6 +147,17 @@ TEST_F(WinInetTest, GivesUpOnTooManyRedirects) {
   EXPECT_EQ(server_.Requests().size(), 3u);
 }
 
+// An https URL whose server speaks plain HTTP: the TLS handshake fails and nothing of the
+// plain reply is taken for a body.
+TEST_F(WinInetTest, FailedTlsHandshakeGivesEmpty) {
+  wintest::Reply plain = wintest::Reply::Send(wintest::HttpResponse("HTTP/1.0 200 OK", "plain"));
+  plain.readRequest = false;
+  server_.Enqueue(plain);
+  const auto start = Clock::now();
+  EXPECT_TRUE(Fetch("https://" + server_.HostAndPort() + "/q").empty());
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+}
+
 TEST_F(WinInetTest, NothingListeningGivesEmpty) {
   const auto port = wintest::UnusedLoopbackPort();
   ASSERT_NE(port, 0);

@@ -204,7 +204,7 @@ void WinsockServer::Serve(std::uintptr_t connection, const Reply& reply) {
   const SOCKET s = static_cast<SOCKET>(connection);
   std::string head;
   char buffer[4096];
-  while (head.find(kHeadEnd) == std::string::npos) {
+  while (reply.readRequest && head.find(kHeadEnd) == std::string::npos) {
     if (!Readable(connection, 10'000))
       break;
     const int got = ::recv(s, buffer, sizeof buffer, 0);
@@ -212,7 +212,7 @@ void WinsockServer::Serve(std::uintptr_t connection, const Reply& reply) {
       break;
     head.append(buffer, static_cast<std::size_t>(got));
   }
-  {
+  if (reply.readRequest) {
     std::lock_guard lock(mutex_);
     const std::size_t end = head.find(kHeadEnd);
     requests_.push_back(end == std::string::npos ? head : head.substr(0, end + kHeadEnd.size()));

@@ -26,6 +26,9 @@ struct Reply {
   };
   std::vector<Piece> pieces;
   bool stall = false;  // keep the connection open after the pieces
+  // false: the pieces are sent as soon as the connection is accepted, without reading a request
+  // (for a peer that sends no request head, such as a TLS client); nothing is recorded then.
+  bool readRequest = true;
 
   static Reply Send(std::string bytes) { return Reply{{{std::chrono::milliseconds(0), bytes}}}; }
 };
