@@ -10,6 +10,7 @@
 #include <wininet.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -162,11 +163,10 @@ void SetTimeoutBefore(HINTERNET handle, DWORD option, std::chrono::milliseconds 
 
 class WinInetHttpClient final : public lookup::HttpClient {
  public:
-  WinInetHttpClient(InternetHandle session, std::chrono::milliseconds overallDeadline)
-      : session_(std::move(session)), overallDeadline_(overallDeadline) {}
+  explicit WinInetHttpClient(InternetHandle session) : session_(std::move(session)) {}
 
   Bytes Get(const Text& url, const lookup::HttpLimits& limits) override {
-    const Clock::time_point deadline = Clock::now() + overallDeadline_;
+    const Clock::time_point deadline = Clock::now() + limits.totalTimeout;
     std::wstring current = WideUrl(url);
     // Redirects are followed here rather than inside HttpSendRequest, so that every hop's
     // waits are cut to the deadline and the number of hops is bounded.
@@ -263,18 +263,16 @@ class WinInetHttpClient final : public lookup::HttpClient {
   }
 
   InternetHandle session_;
-  std::chrono::milliseconds overallDeadline_;
 };
 
 }  // namespace
 
-std::unique_ptr<lookup::HttpClient> MakeWinInetHttpClient(
-    std::chrono::milliseconds overallDeadline) {
+std::unique_ptr<lookup::HttpClient> MakeWinInetHttpClient() {
   InternetHandle session(
       ::InternetOpenW(kUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
   if (!session)
     return nullptr;
-  return std::make_unique<WinInetHttpClient>(std::move(session), overallDeadline);
+  return std::make_unique<WinInetHttpClient>(std::move(session));
 }
 
 }  // namespace platform::windows

@@ -1,19 +1,15 @@
 // The HTTP client on WinINet, the system's own Internet client library.
 #pragma once
 
-#include <chrono>
 #include <memory>
 
 #include "lookup/http_client.h"
 
 namespace platform::windows {
 
-// The longest one fetch takes, from opening the connection to the last body byte, redirects
-// included: every wait of WinINet's is cut to what is left of it.
-constexpr std::chrono::milliseconds kHttpOverallDeadline{60'000};
-
-// A client whose fetches end after `overallDeadline`; null when WinINet cannot be opened now.
-std::unique_ptr<lookup::HttpClient> MakeWinInetHttpClient(
-    std::chrono::milliseconds overallDeadline = kHttpOverallDeadline);
+// A client on a WinINet session opened with the program's User-Agent; null when WinINet cannot
+// be opened now. Every wait of WinINet's is cut to what is left of the limits' totalTimeout,
+// so a fetch ends by then, redirects included.
+std::unique_ptr<lookup::HttpClient> MakeWinInetHttpClient();
 
 }  // namespace platform::windows

@@ -26,7 +26,7 @@ std::string AsString(const Bytes& bytes) {
 class WinInetTest : public ::testing::Test {
  protected:
   Bytes Fetch(const std::string& url, const lookup::HttpLimits& limits = {}) {
-    auto client = platform::windows::MakeWinInetHttpClient(deadline_);
+    auto client = platform::windows::MakeWinInetHttpClient();
     EXPECT_NE(client, nullptr);
     if (!client)
       return {};
@@ -34,7 +34,6 @@ class WinInetTest : public ::testing::Test {
   }
 
   wintest::WinsockServer server_;
-  milliseconds deadline_ = platform::windows::kHttpOverallDeadline;
 };
 
 // The same request line and headers as the Linux program sends, and nothing else.
@@ -191,9 +190,9 @@ TEST_F(WinInetTest, TricklingServerEndsTheFetchAtTheDeadline) {
   for (int i = 0; i < 40; ++i)
     trickle.pieces.push_back({milliseconds(250), "z"});
   server_.Enqueue(trickle);
-  deadline_ = milliseconds(2000);
   lookup::HttpLimits limits;
   limits.idleTimeout = milliseconds(1500);
+  limits.totalTimeout = milliseconds(2000);
   const auto start = Clock::now();
   const Bytes body = Fetch(server_.Url("/trickle"), limits);
   const auto took = Clock::now() - start;
@@ -210,9 +209,10 @@ TEST_F(WinInetTest, SilentServerEndsTheFetchAtTheDeadline) {
   wintest::Reply silent;
   silent.stall = true;
   server_.Enqueue(silent);
-  deadline_ = milliseconds(2000);
+  lookup::HttpLimits limits;
+  limits.totalTimeout = milliseconds(2000);
   const auto start = Clock::now();
-  EXPECT_TRUE(Fetch(server_.Url("/silent")).empty());
+  EXPECT_TRUE(Fetch(server_.Url("/silent"), limits).empty());
   const auto took = Clock::now() - start;
   EXPECT_GE(took, milliseconds(1800));
   EXPECT_LT(took, milliseconds(5000));
