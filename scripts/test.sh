@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs what is missing, then configures, builds and runs every test: the default build
 # first, then the AddressSanitizer + UndefinedBehaviorSanitizer build (which also runs the
-# fuzz harnesses for a short time). Exits non-zero when anything fails.
+# fuzz harnesses for a short time). The default build also writes the .deb packages into
+# build/default/packages. Exits non-zero when anything fails.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -10,4 +11,7 @@ for preset in default asan; do
   cmake --preset "$preset"
   cmake --build --preset "$preset" -j 2
   ctest --preset "$preset"
+  if [ "$preset" = default ]; then
+    cpack --preset default
+  fi
 done

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -12,9 +13,10 @@ namespace e2e {
 
 class ProgramRun {
  public:
-  // Starts `executable` with the current environment plus `environment` (an empty value
-  // removes the variable).
-  ProgramRun(const std::string& executable, const std::map<std::string, std::string>& environment);
+  // Starts `executable` with `arguments`, in the current environment plus `environment` (an
+  // empty value removes the variable).
+  ProgramRun(const std::string& executable, const std::map<std::string, std::string>& environment,
+             const std::vector<std::string>& arguments = {});
   // Kills the program if it still runs.
   ~ProgramRun();
   ProgramRun(const ProgramRun&) = delete;
