@@ -75,9 +75,14 @@ if [ "$reputation" = ON ]; then
     for script in postinst prerm postrm; do
       dpkg-deb -I "$service_deb" "$script" >/dev/null 2>&1 || fail "no $script in the package"
     done
-    for file in usr/bin/chasha-reputation lib/systemd/system/chasha-reputation.service; do
-      [ -f "$root/$file" ] || fail "$file not in the package"
-    done
+    unit="$root/usr/lib/systemd/system/chasha-reputation.service"
+    [ -f "$unit" ] || fail "no systemd unit in the package"
+    # The unit starts the binary of the package, as the user that postinst creates.
+    exec_start=$(sed -n 's/^ExecStart=\([^ ]*\).*/\1/p' "$unit")
+    [ -n "$exec_start" ] && [ -x "$root$exec_start" ] ||
+      fail "the unit starts '$exec_start', which the package does not hold"
+    grep -qx "User=chasha-reputation" "$unit" || fail "the unit runs as another user"
+    grep -q "^DynamicUser=" "$unit" && fail "the unit still asks for a dynamic user"
   fi
 elif [ -e "$service_deb" ]; then
   fail "$service_deb written without the service"
