@@ -36,11 +36,21 @@ std::filesystem::path UserCacheFolder() {
   return std::filesystem::temp_directory_path();
 }
 
+// The Wine prefix as Wine itself picks it: $WINEPREFIX, else ~/.wine. Wine refuses a prefix
+// that is not an absolute path, and so does this.
+std::filesystem::path WinePrefixFolder() {
+  if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix)
+    return *prefix == '/' ? std::filesystem::path(prefix) : std::filesystem::path();
+  if (const char* home = std::getenv("HOME"); home && *home == '/')
+    return std::filesystem::path(home) / ".wine";
+  return {};
+}
+
 }  // namespace
 
 Constants BuiltInConstants() {
   return Constants{CHASHA_REPUTATION_SERVICE_HOST, CHASHA_HINT_PAGE_ADDRESS,
-                   UserCacheFolder() / "chasha" / "1.ico"};
+                   UserCacheFolder() / "chasha" / "1.ico", WinePrefixFolder()};
 }
 
 int ProgramStart(platform::Ports& ports, const Constants& constants,
@@ -53,7 +63,7 @@ int ProgramStart(platform::Ports& ports, const Constants& constants,
   window::EventHandlers handlers;
   handlers.created = [&ports] { intake::HandleCreated(ports); };
   handlers.gotFile = [&](const Text& path) {
-    intake::HandleGotFile(path, constants.iconTempPath, drop);
+    intake::HandleGotFile(path, constants.iconTempPath, constants.winePrefix, drop);
   };
   handlers.scanClicked = [&] { lookup::HandleScanClick(constants.reputationServiceHost); };
   handlers.timerTick = [] { presentation::HandleTimerTick(); };

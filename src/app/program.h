@@ -16,10 +16,12 @@ struct Constants {
   Text reputationServiceHost;          // host[:port] asked for file reputations
   Text hintPageAddress;                // page opened by the hint label
   std::filesystem::path iconTempPath;  // where a dropped file's icon is written
+  std::filesystem::path winePrefix;    // where a shortcut's drive letters lead (empty: nowhere)
 };
 
-// The shipped values: the build options and the per-user icon file
-// ($XDG_CACHE_HOME/chasha/1.ico, or ~/.cache/chasha/1.ico).
+// The shipped values: the build options, the per-user icon file
+// ($XDG_CACHE_HOME/chasha/1.ico, or ~/.cache/chasha/1.ico) and the user's Wine prefix
+// ($WINEPREFIX, or ~/.wine).
 Constants BuiltInConstants();
 
 // Starts the program: builds the main window (raising its created event), hands it to `show`

@@ -1,5 +1,6 @@
 #include "intake/file_ops.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,6 +76,22 @@ std::int64_t FileSizeOf(const Text& path) {
   if (S_ISDIR(st.st_mode))
     return 0;
   return static_cast<std::int64_t>(st.st_size);
+}
+
+std::vector<Text> FolderEntries(const Text& folder) {
+  std::vector<Text> names;
+  if (folder.empty())
+    return names;
+  DIR* dir = ::opendir(NativePath(folder).c_str());
+  if (dir == nullptr)
+    return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..")
+      names.push_back(text::Utf8ToGb18030(name));
+  }
+  ::closedir(dir);
+  return names;
 }
 
 }  // namespace intake

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/types.h"
 
@@ -24,6 +25,10 @@ std::int64_t FileSizeOf(const Text& path);
 // The whole contents of a regular file of at most `max_size` bytes; nullopt when the file cannot
 // be read (as above) or is larger. An empty file gives empty bytes.
 std::optional<Bytes> ReadFileUpTo(const Text& path, std::uint64_t max_size);
+
+// The names in a folder (without "." and ".."), in the core's code page; empty when the
+// folder cannot be listed.
+std::vector<Text> FolderEntries(const Text& folder);
 
 // The native (UTF-8) form of a GB18030 path, for the calls that open files.
 std::string NativePath(const Text& path);

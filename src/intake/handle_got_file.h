@@ -19,11 +19,14 @@ void HandleCreated(platform::Ports& ports);
 // The got-file event: shows the dropped file's name, size and icon and keeps its path and MD5
 // in the hidden edit boxes. `eventText` is one path, or several each followed by CR LF.
 // `iconTempPath` is the icon file, in the native encoding; its folder is made (mode 0700) when
-// missing.
+// missing. `winePrefix` is the Wine prefix whose drives a shortcut's target on a drive letter
+// is looked for in (empty: none).
 void HandleGotFile(const Text& eventText, const std::filesystem::path& iconTempPath,
-                   DropState& state);
+                   const std::filesystem::path& winePrefix, DropState& state);
 
-// Shows and digests the resolved shortcut target held in `state`.
-void ApplyTargetPath(const DropState& state);
+// Shows the resolved shortcut target held in `state` and digests the file it names: the
+// target's file in the Wine prefix when the target is on a drive letter and that file exists
+// there, else the target text itself. Returns the file it digested.
+Text ApplyTargetPath(const DropState& state, const Text& winePrefix);
 
 }  // namespace intake
