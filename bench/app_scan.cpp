@@ -86,7 +86,7 @@ void BM_ScanClick(benchmark::State& state) {
   }
   const Text host = Server().host();
   for (auto _ : state)
-    lookup::HandleScanClick(host);
+    lookup::HandleScanClick(host, ports);
 }
 BENCHMARK(BM_ScanClick)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

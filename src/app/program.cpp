@@ -48,6 +48,10 @@ std::filesystem::path WinePrefixFolder() {
 
 }  // namespace
 
+Text LoadFailureMessage() {
+  return text::Utf8ToGb18030("载入启动窗口失败");
+}
+
 Constants BuiltInConstants() {
   return Constants{CHASHA_REPUTATION_SERVICE_HOST, CHASHA_HINT_PAGE_ADDRESS,
                    UserCacheFolder() / "chasha" / "1.ico", WinePrefixFolder()};
@@ -63,9 +67,9 @@ int ProgramStart(platform::Ports& ports, const Constants& constants,
   window::EventHandlers handlers;
   handlers.created = [&ports] { intake::HandleCreated(ports); };
   handlers.gotFile = [&](const Text& path) {
-    intake::HandleGotFile(path, constants.iconTempPath, constants.winePrefix, drop);
+    intake::HandleGotFile(path, constants.iconTempPath, constants.winePrefix, drop, ports);
   };
-  handlers.scanClicked = [&] { lookup::HandleScanClick(constants.reputationServiceHost); };
+  handlers.scanClicked = [&] { lookup::HandleScanClick(constants.reputationServiceHost, ports); };
   handlers.timerTick = [] { presentation::HandleTimerTick(); };
   handlers.hintPress = [&](int x, int y, int keys) {
     presentation::HandleHintPress(x, y, keys, ports, constants.hintPageAddress);
@@ -78,7 +82,7 @@ int ProgramStart(platform::Ports& ports, const Constants& constants,
   window::MainWindow mainWindow(ports, std::move(handlers));
   self = &mainWindow;
   if (!mainWindow.Load())
-    ports.FatalError(text::Utf8ToGb18030("载入启动窗口失败"));
+    ports.FatalError(LoadFailureMessage());
   if (!mainWindow.destroyed()) {
     show(mainWindow);
     if (!openPath.empty()) {

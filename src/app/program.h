@@ -19,6 +19,9 @@ struct Constants {
   std::filesystem::path winePrefix;    // where a shortcut's drive letters lead (empty: nowhere)
 };
 
+// The message shown when the main window cannot be loaded, before the process ends with -1.
+Text LoadFailureMessage();
+
 // The shipped values: the build options, the per-user icon file
 // ($XDG_CACHE_HOME/chasha/1.ico, or ~/.cache/chasha/1.ico) and the user's Wine prefix
 // ($WINEPREFIX, or ~/.wine).

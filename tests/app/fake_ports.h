@@ -27,6 +27,11 @@ class RecordingPorts : public platform::Ports {
   }
   void DrawLabelText(imaging::Image&, const platform::Rect&, const platform::Rect&, const Text&,
                      imaging::Pixel, platform::LabelLines) override {}
+  void RunBusy(const std::function<void()>& work) override {
+    ++busyRuns;
+    if (runBusyWork)
+      work();
+  }
   void Post(std::function<void()> task) override { posted.push_back(std::move(task)); }
   void Quit(int exitCode) override { quitCodes.push_back(exitCode); }
   [[noreturn]] void FatalError(const Text& message) override { throw FatalErrorRaised(message); }
@@ -45,6 +50,8 @@ class RecordingPorts : public platform::Ports {
   int windowMoves = 0;
   int timerStarts = 0;
   int dropRegistrations = 0;
+  int busyRuns = 0;
+  bool runBusyWork = true;  // false: RunBusy drops its work, to show what runs inside it
   std::map<std::int32_t, int> timerPeriods;
   std::deque<std::function<void()>> posted;
   std::vector<int> quitCodes;

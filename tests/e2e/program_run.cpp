@@ -1,5 +1,6 @@
 #include "program_run.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,7 +12,7 @@ namespace e2e {
 
 ProgramRun::ProgramRun(const std::string& executable,
                        const std::map<std::string, std::string>& environment,
-                       const std::vector<std::string>& arguments) {
+                       const std::string& stderrPath, const std::vector<std::string>& arguments) {
   // Built before the fork: the child only sets variables and executes.
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(executable.c_str()));
@@ -21,6 +22,13 @@ ProgramRun::ProgramRun(const std::string& executable,
   argv.push_back(nullptr);
   pid_ = fork();
   if (pid_ == 0) {
+    if (!stderrPath.empty()) {
+      const int fd = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (fd >= 0) {
+        dup2(fd, STDERR_FILENO);
+        close(fd);
+      }
+    }
     for (const auto& [name, value] : environment) {
       if (value.empty()) {
         unsetenv(name.c_str());

@@ -14,9 +14,9 @@ namespace e2e {
 class ProgramRun {
  public:
   // Starts `executable` with `arguments`, in the current environment plus `environment` (an
-  // empty value removes the variable).
+  // empty value removes the variable). With `stderrPath`, its standard error goes to that file.
   ProgramRun(const std::string& executable, const std::map<std::string, std::string>& environment,
-             const std::vector<std::string>& arguments = {});
+             const std::string& stderrPath = {}, const std::vector<std::string>& arguments = {});
   // Kills the program if it still runs.
   ~ProgramRun();
   ProgramRun(const ProgramRun&) = delete;

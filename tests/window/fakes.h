@@ -60,6 +60,7 @@ class FakePorts : public platform::Ports {
       }
     }
   }
+  void RunBusy(const std::function<void()>& work) override { work(); }
   void Post(std::function<void()> task) override { posted.push_back(std::move(task)); }
   void Quit(int exitCode) override { quits.push_back(exitCode); }
   [[noreturn]] void FatalError(const Text& message) override {

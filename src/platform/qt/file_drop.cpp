@@ -24,15 +24,13 @@ bool OffersFileList(const QMimeData& data) {
   return true;
 }
 
-intake::DropEffect EffectFor(const QDropEvent& event) {
+intake::DropEffect EffectFor(const QDropEvent& event, bool offersFileList) {
   const Qt::KeyboardModifiers keys = event.modifiers();
   const Qt::DropActions possible = event.possibleActions();
   const intake::AllowedEffects allowed{possible.testFlag(Qt::CopyAction),
                                        possible.testFlag(Qt::MoveAction),
                                        possible.testFlag(Qt::LinkAction)};
-  const QMimeData* data = event.mimeData();
-  return intake::ChooseDropEffect(data != nullptr && OffersFileList(*data),
-                                  keys.testFlag(Qt::ControlModifier),
+  return intake::ChooseDropEffect(offersFileList, keys.testFlag(Qt::ControlModifier),
                                   keys.testFlag(Qt::ShiftModifier), allowed);
 }
 

@@ -16,9 +16,9 @@ namespace platform::qt {
 // HTML and lists of web addresses are not file lists.
 bool OffersFileList(const QMimeData& data);
 
-// Effect for a drag event (enter, move or drop) from its data, the keys held and the actions
-// the source allows.
-intake::DropEffect EffectFor(const QDropEvent& event);
+// Effect for a drag event (enter, move or drop) from whether its data offers a list of files
+// (decided at the enter), the keys held and the actions the source allows.
+intake::DropEffect EffectFor(const QDropEvent& event, bool offersFileList);
 
 Qt::DropAction ToQtAction(intake::DropEffect effect);
 

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
+#include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFocusEvent>
@@ -196,7 +197,7 @@ void WindowWidget::closeEvent(QCloseEvent* event) {
 
 void WindowWidget::AnswerDrag(QDropEvent* event) {
   const intake::DropEffect effect =
-      live() != nullptr ? EffectFor(*event) : intake::DropEffect::kNone;
+      live() != nullptr ? EffectFor(*event, dragOffersFiles_) : intake::DropEffect::kNone;
   if (effect == intake::DropEffect::kNone) {
     event->setDropAction(Qt::IgnoreAction);
     event->ignore();
@@ -207,16 +208,33 @@ void WindowWidget::AnswerDrag(QDropEvent* event) {
 }
 
 void WindowWidget::dragEnterEvent(QDragEnterEvent* event) {
-  AnswerDrag(event);
+  const QMimeData* dragged = event->mimeData();
+  dragOffersFiles_ = live() != nullptr && dragged != nullptr && OffersFileList(*dragged);
+  if (!dragOffersFiles_) {
+    event->ignore();
+    return;
+  }
+  // A file list is taken in at the enter whatever keys are held: Qt sends the later moves and
+  // the drop only to a widget that accepted the enter, and the keys may change before the drop.
+  // The move that Qt sends right after the enter gives the source its answer.
+  const intake::DropEffect effect = EffectFor(*event, dragOffersFiles_);
+  event->setDropAction(effect == intake::DropEffect::kNone ? Qt::IgnoreAction : ToQtAction(effect));
+  event->accept();
 }
 
 void WindowWidget::dragMoveEvent(QDragMoveEvent* event) {
   AnswerDrag(event);
 }
 
+void WindowWidget::dragLeaveEvent(QDragLeaveEvent* /*event*/) {
+  dragOffersFiles_ = false;
+}
+
 void WindowWidget::dropEvent(QDropEvent* event) {
   window::MainWindow* mainWindow = live();
-  if (mainWindow != nullptr && EffectFor(*event) != intake::DropEffect::kNone &&
+  const bool offersFiles = dragOffersFiles_;
+  dragOffersFiles_ = false;
+  if (mainWindow != nullptr && EffectFor(*event, offersFiles) != intake::DropEffect::kNone &&
       event->mimeData() != nullptr) {
     mainWindow->FilesDropped(intake::DropEventText(DroppedPaths(*event->mimeData())));
   }

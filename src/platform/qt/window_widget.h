@@ -50,6 +50,7 @@ class WindowWidget final : public QWidget {
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
@@ -58,6 +59,9 @@ class WindowWidget final : public QWidget {
   void AnswerDrag(QDropEvent* event);
 
   window::MainWindow* main_ = nullptr;
+  // The drag now over the window offers a list of files: set at its enter, cleared when it
+  // leaves or drops.
+  bool dragOffersFiles_ = false;
   // The manual move: where the pointer grabbed the window, relative to its top-left corner.
   bool followingPointer_ = false;
   QPoint grabOffset_;
