@@ -27,9 +27,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 set(CPACK_DEBIAN_CHASHA_PACKAGE_NAME "chasha")
 set(CPACK_DEBIAN_CHASHA_PACKAGE_SECTION "utils")
-# The window's texts are Chinese: any one font with CJK glyphs shows them.
+# The window's texts are Chinese: any one font with CJK glyphs shows them. In the order in which
+# the labels pick them, so that apt installs the one drawn best at the labels' small size.
 set(CPACK_DEBIAN_CHASHA_PACKAGE_DEPENDS
-  "fonts-wqy-microhei | fonts-wqy-zenhei | fonts-noto-cjk | fonts-droid-fallback")
+  "fonts-wqy-zenhei | fonts-wqy-microhei | fonts-noto-cjk | fonts-droid-fallback")
 # The hint text opens its page through xdg-open.
 set(CPACK_DEBIAN_CHASHA_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_COMPONENT_CHASHA_DESCRIPTION

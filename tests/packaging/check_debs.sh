@@ -22,7 +22,7 @@ deb="$out/chasha_${version}_${arch}.deb"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "chasha Depends: $depends"
 case "$depends" in
-  *"fonts-wqy-microhei | fonts-wqy-zenhei | fonts-noto-cjk | fonts-droid-fallback"*) ;;
+  *"fonts-wqy-zenhei | fonts-wqy-microhei | fonts-noto-cjk | fonts-droid-fallback"*) ;;
   *) fail "no CJK font alternative in Depends" ;;
 esac
 # The package names of Depends, one a line, without versions.
