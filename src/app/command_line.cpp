@@ -1,6 +1,6 @@
 #include "app/command_line.h"
 
-#include "text/encoding.h"
+#include "text/path_encoding.h"
 
 #ifndef CHASHA_VERSION
 #define CHASHA_VERSION "0"
@@ -65,7 +65,7 @@ StartRequest ParseCommandLine(const std::vector<std::string_view>& arguments,
   }
   StartRequest run;
   if (!files.empty()) {
-    run.openPath = text::Utf8ToGb18030(InFolder(currentFolder, files.front()));
+    run.openPath = text::Utf8PathToGb18030(InFolder(currentFolder, files.front()));
   }
   return run;
 }

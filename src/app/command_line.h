@@ -17,7 +17,7 @@ struct StartRequest {
     kRefuse,  // write `message` to standard error and end with `exitCode`
   };
   Kind kind = Kind::kRun;
-  Text openPath;        // in the core's code page, as a dropped path is
+  Text openPath;        // in the core's code page, converted as a dropped path is
   std::string message;  // UTF-8 text for the terminal, ending with a newline
   int exitCode = 0;
 };

@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "text/encoding.h"
+#include "text/path_encoding.h"
 
 namespace intake {
 namespace {
@@ -64,7 +64,7 @@ bool ReplaceFileAtomically(const std::string& nativePath, std::span<const std::u
 
 bool EnsurePrivateFolder(const Text& path) {
   const Text cut = path.substr(0, path.find('\0'));
-  std::string native = text::Gb18030ToUtf8(cut);
+  std::string native = text::Gb18030ToUtf8Path(cut);
   // A trailing slash would make the final lookup follow a link; the folder is meant itself.
   while (native.size() > 1 && native.back() == '/')
     native.pop_back();

@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "intake/file_ops_fd.h"
-#include "text/encoding.h"
+#include "text/path_encoding.h"
 
 namespace intake {
 namespace {
@@ -57,7 +57,7 @@ std::optional<Bytes> ReadRegularFile(const Text& path, std::uint64_t max_size) {
 }  // namespace
 
 std::string NativePath(const Text& path) {
-  return text::Gb18030ToUtf8(path);
+  return text::Gb18030ToUtf8Path(path);
 }
 
 Bytes ReadWholeFile(const Text& path) {
@@ -88,7 +88,7 @@ std::vector<Text> FolderEntries(const Text& folder) {
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
     if (name != "." && name != "..")
-      names.push_back(text::Utf8ToGb18030(name));
+      names.push_back(text::Utf8PathToGb18030(name));
   }
   ::closedir(dir);
   return names;

@@ -1,7 +1,8 @@
 // Reading and sizing the files a user drops on the window.
 //
-// Paths are GB18030 texts, the core's code page; each is turned into the native form (UTF-8)
-// just before the file is opened. Failures are values: empty bytes, a size of -1.
+// Paths are GB18030 texts, the core's code page; each is turned back into the file name's own
+// bytes (text/path_encoding.h, lossless for any name) just before the file is opened. Failures are
+// values: empty bytes, a size of -1.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +31,7 @@ std::optional<Bytes> ReadFileUpTo(const Text& path, std::uint64_t max_size);
 // folder cannot be listed.
 std::vector<Text> FolderEntries(const Text& folder);
 
-// The native (UTF-8) form of a GB18030 path, for the calls that open files.
+// The native form of a GB18030 path (the name's bytes), for the calls that open files.
 std::string NativePath(const Text& path);
 
 }  // namespace intake

@@ -12,6 +12,7 @@
 #include "intake/shown_name.h"
 #include "intake/wine_drive.h"
 #include "text/encoding.h"
+#include "text/path_encoding.h"
 #include "text/text_ops.h"
 #include "window/ids.h"
 #include "window/properties.h"
@@ -58,7 +59,7 @@ void EnsureIconFolder(const std::filesystem::path& iconTempPath) {
 
 void ShowIcon(const Text& inspected, const std::filesystem::path& iconTempPath) {
   EnsureIconFolder(iconTempPath);
-  const Text iconPath = text::Utf8ToGb18030(iconTempPath.string());
+  const Text iconPath = text::Utf8PathToGb18030(iconTempPath.string());
   // A file that yields no icon clears the box instead of showing an earlier file's icon.
   const bool written = SaveFileIconReport(inspected, 0, iconPath, 1).written;
   const Bytes icon = written ? ReadWholeFile(iconPath) : Bytes{};
@@ -109,7 +110,7 @@ void HandleGotFile(const Text& eventText, const std::filesystem::path& iconTempP
   Text opened;
   if (shortcut) {
     state.resolvedTargetPath = text::TrimText(ResolveShortcutTarget(eventText));
-    opened = ApplyTargetPath(state, text::Utf8ToGb18030(winePrefix.string()), ports);
+    opened = ApplyTargetPath(state, text::Utf8PathToGb18030(winePrefix.string()), ports);
   } else {
     WriteText(ids::编辑框1, eventText);
     opened = window::ReadText(ids::MainWindow, ids::编辑框1);

@@ -7,7 +7,7 @@
 #include "intake/ico_writer.h"
 #include "intake/icon_byte_source.h"
 #include "intake/icon_extract.h"
-#include "text/encoding.h"
+#include "text/path_encoding.h"
 
 namespace intake {
 namespace {
@@ -62,7 +62,7 @@ IconSaveReport SaveFileIconReport(const Text& source, int destination, const Tex
   if (!kind)
     return {};
 
-  auto file = FileByteSource::Open(text::Gb18030ToUtf8(sourceText));
+  auto file = FileByteSource::Open(text::Gb18030ToUtf8Path(sourceText));
   IconGroupResult group = ReadIconGroupFrom(file.get(), *kind, number);
   file.reset();
   IconSaveReport report{group.groupCount, false};
@@ -83,7 +83,7 @@ IconSaveReport SaveFileIconReport(const Text& source, int destination, const Tex
     bytes = EncodeBitmapFile(group.icons->front());
   }
   if (bytes)
-    report.written = ReplaceFileAtomically(text::Gb18030ToUtf8(outputText), *bytes);
+    report.written = ReplaceFileAtomically(text::Gb18030ToUtf8Path(outputText), *bytes);
   return report;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "text/encoding.h"
+#include "text/path_encoding.h"
 
 namespace {
 
@@ -69,6 +70,15 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"TwoFiles", {"/a.exe", "/b.exe"}, Kind::kRefuse, 2, "", "one file"},
         LineCase{"EmptyName", {""}, Kind::kRefuse, 2, "", "empty file name"}),
     [](const testing::TestParamInfo<LineCase>& param) { return std::string(param.param.name); });
+
+// A name that is not UTF-8 (a GBK name from a Windows archive) reaches the window under its own
+// bytes, as a dropped one does: converting it back for opening gives the same bytes.
+TEST(ParseCommandLineBytes, NameThatIsNotUtf8KeepsItsBytes) {
+  const std::string gbkName = "/srv/\xB0\xB2\xD7\xB0.exe";
+  const app::StartRequest request = app::ParseCommandLine({gbkName}, "/");
+  ASSERT_EQ(request.kind, Kind::kRun);
+  EXPECT_EQ(text::Gb18030ToUtf8Path(request.openPath), gbkName);
+}
 
 TEST(ParseCommandLineBytes, UnknownCurrentFolderLeavesARelativeNameAsGiven) {
   EXPECT_EQ(app::ParseCommandLine({"a.exe"}, "").openPath, "a.exe");

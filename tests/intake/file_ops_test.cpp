@@ -121,4 +121,14 @@ TEST(FolderEntries, ListsNamesInTheCorePageWithoutDotEntries) {
   EXPECT_TRUE(intake::FolderEntries("").empty());
 }
 
+// A name that is not UTF-8 is listed so that it opens again under its own bytes.
+TEST(FolderEntries, ListsNamesThatAreNotUtf8SoTheyOpen) {
+  TempDir dir;
+  WriteFileBytes(dir / "\xD6\xD0\xCE\xC4.exe", {1, 2, 3});
+  const std::vector<Text> names = intake::FolderEntries(CorePath(dir.path()));
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(intake::NativePath(names[0]), "\xD6\xD0\xCE\xC4.exe");
+  EXPECT_EQ(intake::ReadWholeFile(CorePath(dir.path()) + "/" + names[0]), (Bytes{1, 2, 3}));
+}
+
 }  // namespace

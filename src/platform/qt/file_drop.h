@@ -22,7 +22,8 @@ intake::DropEffect EffectFor(const QDropEvent& event, bool offersFileList);
 
 Qt::DropAction ToQtAction(intake::DropEffect effect);
 
-// The dropped files' paths, converted from the file system's UTF-8 to GB18030, in list order.
+// The dropped files' paths as GB18030 texts, in list order: any name's bytes, UTF-8 or not,
+// convert without loss (text/path_encoding.h).
 std::vector<Text> DroppedPaths(const QMimeData& data);
 
 }  // namespace platform::qt
