@@ -47,6 +47,18 @@ TEST_F(OpenWithTest, FileOnTheCommandLineShowsAsADropOfIt) {
             "GET /secure/isAnalysised?md5=" + Md5HexOf(contents) + "&sha1= HTTP/1.0");
 }
 
+// A name that is not UTF-8 (GBK bytes, as unpacked from a Windows archive) is read under its
+// own bytes.
+TEST_F(OpenWithTest, FileNamedInGbkIsReadUnderItsOwnName) {
+  const std::string contents = "named in GBK\n";
+  Launch({}, {MakeFile("\xB0\xB2\xD7\xB0.exe", contents)});
+  x_->Click(At(kScanButton));
+  ASSERT_TRUE(WaitUntil([&] { return server_->Connections() > 0; }, seconds(10)));
+  const testsupport::RequestHead head = testsupport::ParseRequestHead(server_->Requests().at(0));
+  EXPECT_EQ(head.requestLine,
+            "GET /secure/isAnalysised?md5=" + Md5HexOf(contents) + "&sha1= HTTP/1.0");
+}
+
 // Runs the program with one argument and no display; returns its exit code and what it wrote
 // on standard output.
 std::pair<int, std::string> RunWithoutDisplay(const std::string& argument) {
