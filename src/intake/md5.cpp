@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <memory>
+#include <utility>
 
 #include "intake/file_ops.h"
 #include "intake/file_ops_fd.h"
@@ -47,15 +49,19 @@ Text Md5Hex(const Bytes& bytes) {
   return HexOf(digest.data());
 }
 
-std::optional<Text> Md5OfFile(const Text& path) {
+std::optional<FileDigest> DigestFile(const Text& path) {
   if (path.empty())
     return std::nullopt;
   UniqueFd fd(::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (!fd)
     return std::nullopt;
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0)
     return std::nullopt;
+  // The length the file has now is what is digested: bytes appended meanwhile (a download in
+  // progress) are left out, and a file that reports no length (those of /proc) is empty.
+  const auto length = static_cast<std::uint64_t>(st.st_size);
+  std::uint64_t left = length;
   (void)::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
   MdCtx ctx(EVP_MD_CTX_new());
@@ -64,8 +70,9 @@ std::optional<Text> Md5OfFile(const Text& path) {
   std::unique_ptr<unsigned char[]> chunk(new (std::nothrow) unsigned char[kChunkSize]);
   if (!chunk)
     return std::nullopt;
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), chunk.get(), kChunkSize);
+  while (left > 0) {
+    const ssize_t n = ::read(fd.get(), chunk.get(),
+                             static_cast<std::size_t>(std::min<std::uint64_t>(left, kChunkSize)));
     if (n < 0) {
       if (errno == EINTR)
         continue;
@@ -76,13 +83,21 @@ std::optional<Text> Md5OfFile(const Text& path) {
     if (EVP_DigestUpdate(ctx.get(), chunk.get(), static_cast<std::size_t>(n)) != 1) {
       return std::nullopt;
     }
+    left -= static_cast<std::uint64_t>(n);
   }
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
   unsigned int size = 0;
   if (EVP_DigestFinal_ex(ctx.get(), digest.data(), &size) != 1 || size != kDigestSize) {
     return std::nullopt;
   }
-  return HexOf(digest.data());
+  return FileDigest{HexOf(digest.data()), length};
+}
+
+std::optional<Text> Md5OfFile(const Text& path) {
+  std::optional<FileDigest> digest = DigestFile(path);
+  if (!digest)
+    return std::nullopt;
+  return std::move(digest->md5);
 }
 
 }  // namespace intake
