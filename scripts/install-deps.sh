@@ -11,6 +11,7 @@ PACKAGES="build-essential cmake ninja-build pkg-config git clang-14 libclang-rt-
   xvfb xauth xdotool x11-utils imagemagick icoutils
   xdg-utils openssl ca-certificates openbox
   fonts-wqy-zenhei fonts-wqy-microhei fonts-droid-fallback libxfixes-dev
+  dpkg-dev file binutils appstream desktop-file-utils groff-base
   libsqlite3-dev libpq-dev libmicrohttpd-dev postgresql wrk curl
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64 locales"
 missing=""
