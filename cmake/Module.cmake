@@ -1,14 +1,24 @@
-# chasha_module(<folder> [DEPS targets...])
+# chasha_module(<folder> [DEPS targets...] [POSIX_ONLY files...] [POSIX_ONLY_TESTS files...]
+#               [WINDOWS_ONLY_TESTS files...])
 #
 # Builds src/<folder>/*.cpp into the static library chasha_<folder> and, when tests/<folder>/
 # holds tests, tests/<folder>/*.cpp into the test program test_<folder>. Each folder is its own
 # library so that one folder's work in progress never stops another folder's tests from building.
+#
+# POSIX_ONLY names the sources (file names in src/<folder>/) and POSIX_ONLY_TESTS the tests (in
+# tests/<folder>/) that stand on Linux services and are left out of the Windows builds, where
+# src/platform/windows/ supplies what they provide; WINDOWS_ONLY_TESTS the tests built only there.
 function(chasha_module name)
-  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "" "DEPS;POSIX_ONLY;POSIX_ONLY_TESTS;WINDOWS_ONLY_TESTS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/${name}/*.cpp")
   # Event handlers (handle_*.cpp) reach the window; they build into chasha_handlers instead,
   # so a folder's own library does not depend on the window model.
   list(FILTER srcs EXCLUDE REGEX "/handle_[^/]*\\.cpp$")
+  if(WIN32)
+    foreach(file IN LISTS M_POSIX_ONLY)
+      list(REMOVE_ITEM srcs "${PROJECT_SOURCE_DIR}/src/${name}/${file}")
+    endforeach()
+  endif()
   set(lib chasha_${name})
   if(srcs)
     add_library(${lib} STATIC ${srcs})
@@ -20,23 +30,39 @@ function(chasha_module name)
     target_link_libraries(${lib} INTERFACE ${M_DEPS})
   endif()
   if(CHASHA_BUILD_TESTS)
-    chasha_test_program(${name} ${lib})
+    if(WIN32)
+      set(excluded ${M_POSIX_ONLY_TESTS})
+    else()
+      set(excluded ${M_WINDOWS_ONLY_TESTS})
+    endif()
+    chasha_test_program(${name} ${lib} EXCLUDE ${excluded})
   endif()
 endfunction()
 
-# chasha_test_program(<folder> <libraries...>): tests/<folder>/*.cpp -> test_<folder>.
+# chasha_test_program(<folder> <libraries...> [EXCLUDE files...]): tests/<folder>/*.cpp, less
+# the excluded file names, -> test_<folder>.
 function(chasha_test_program name)
+  cmake_parse_arguments(T "" "" "EXCLUDE" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${name}/*.cpp")
+  foreach(file IN LISTS T_EXCLUDE)
+    list(REMOVE_ITEM tests "${PROJECT_SOURCE_DIR}/tests/${name}/${file}")
+  endforeach()
   if(NOT tests)
     return()
   endif()
   string(REPLACE "/" "_" exe "test_${name}")
   add_executable(${exe} ${tests})
   target_include_directories(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/src")
-  target_link_libraries(${exe} PRIVATE ${ARGN} chasha_testsupport GTest::gtest_main GTest::gmock
-    chasha_warnings)
+  target_link_libraries(${exe} PRIVATE ${T_UNPARSED_ARGUMENTS} chasha_testsupport GTest::gtest_main
+    GTest::gmock chasha_warnings)
   target_compile_definitions(${exe} PRIVATE
     CHASHA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     CHASHA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
-  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 120 PROPERTIES LABELS "${name}" TIMEOUT 300)
+  if(CMAKE_CROSSCOMPILING)
+    # Listed when CTest runs (under the emulator), so building needs no Wine.
+    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+      PROPERTIES LABELS "${name}" TIMEOUT 300)
+  else()
+    gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 120 PROPERTIES LABELS "${name}" TIMEOUT 300)
+  endif()
 endfunction()

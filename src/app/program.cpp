@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "intake/drop_effect.h"
 #include "intake/handle_got_file.h"
 #include "lookup/handle_scan_click.h"
 #include "presentation/handle_walking_figure.h"
@@ -58,7 +59,7 @@ Constants BuiltInConstants() {
 
 int ProgramStart(platform::Ports& ports, const Constants& constants,
                  const std::function<void(window::MainWindow&)>& show,
-                 const std::function<int()>& runLoop) {
+                 const std::function<int()>& runLoop, const Text& openPath) {
   ProgramInitializer();
   intake::DropState drop;
 
@@ -84,6 +85,10 @@ int ProgramStart(platform::Ports& ports, const Constants& constants,
     ports.FatalError(LoadFailureMessage());
   if (!mainWindow.destroyed()) {
     show(mainWindow);
+    if (!openPath.empty()) {
+      ports.Post(
+          [&mainWindow, openPath] { mainWindow.FilesDropped(intake::DropEventText({openPath})); });
+    }
     runLoop();
   }
   HandleExit(drop);
