@@ -47,6 +47,7 @@ TEST(CommandLineTest, BadInvocationsFailWithOneLine) {
       {{"serve"}, 2, "needs --db"},
       {{"serve", "--db", db, "--listen", "nowhere"}, 2, "is not ADDR:PORT"},
       {{"serve", "--db", db, "--threads", "0"}, 2, "--threads must be"},
+      {{"serve", "--db", db, "--request-timeout", "0"}, 2, "--request-timeout must be"},
       {{"serve", "--db", db, "--bogus"}, 2, "unknown option --bogus"},
       {{"serve", "--db", "sqlite:/nonexistent-folder/x.db", "--listen", "127.0.0.1:0"},
        1,
