@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "app/fake_ports.h"
-#include "lookup/handle_scan_click.h"
+#include "app/handlers/handle_scan_click.h"
 #include "lookup/http_get.h"
 #include "window/main_window.h"
 

@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "app/fake_ports.h"
-#include "presentation/handle_walking_figure.h"
+#include "app/handlers/handle_walking_figure.h"
 #include "resources/artwork.h"
 #include "window/ids.h"
 #include "window/main_window.h"
@@ -31,7 +31,7 @@ using Clock = std::chrono::steady_clock;
 // Counts the areas handed to the front end; the player hands one in per frame.
 class CountingPorts : public testsupport::RecordingPorts {
  public:
-  void Present(const platform::Rect&) override { presents.fetch_add(1); }
+  void Present(const Rect&) override { presents.fetch_add(1); }
   std::atomic<long> presents{0};
 };
 

@@ -1,15 +1,18 @@
-# chasha_module(<folder> [DEPS targets...])
+# chasha_module(<folder> [SUBDIRS folders...] [DEPS targets...])
 #
-# Builds src/<folder>/*.cpp into the static library chasha_<folder> and, when tests/<folder>/
-# holds tests, tests/<folder>/*.cpp into the test program test_<folder>. Each folder is its own
-# library so that one folder's work in progress never stops another folder's tests from building.
+# Builds src/<folder>/*.cpp (and src/<folder>/<subdir>/*.cpp for each of SUBDIRS) into the
+# static library chasha_<folder> and, when tests/<folder>/ holds tests, tests/<folder>/*.cpp
+# into the test program test_<folder>. Each folder is its own library so that one folder's work
+# in progress never stops another folder's tests from building. A folder's DEPS are the folders
+# it includes; the include graph of src/ has no cycle (tests/check_folder_tree.py).
 function(chasha_module name)
-  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "" "SUBDIRS;DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/${name}/*.cpp")
-  # Event handlers (handle_*.cpp) reach the window; they build into chasha_handlers instead,
-  # so a folder's own library does not depend on the window model.
-  list(FILTER srcs EXCLUDE REGEX "/handle_[^/]*\\.cpp$")
-  set(lib chasha_${name})
+  foreach(sub ${M_SUBDIRS})
+    file(GLOB sub_srcs CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/${name}/${sub}/*.cpp")
+    list(APPEND srcs ${sub_srcs})
+  endforeach()
+  string(REPLACE "/" "_" lib "chasha_${name}")
   if(srcs)
     add_library(${lib} STATIC ${srcs})
     target_include_directories(${lib} PUBLIC "${PROJECT_SOURCE_DIR}/src")

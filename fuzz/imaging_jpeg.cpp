@@ -6,7 +6,7 @@
 
 #include "picture_checks.h"
 
-#include "imaging/jpeg_decoder.h"
+#include "platform/jpeg_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzzing::CheckDecodedPicture(imaging::DecodeJpeg(std::span<const std::uint8_t>(data, size)),

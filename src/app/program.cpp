@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "intake/handle_got_file.h"
-#include "lookup/handle_scan_click.h"
-#include "presentation/handle_walking_figure.h"
+#include "app/handlers/handle_got_file.h"
+#include "app/handlers/handle_scan_click.h"
+#include "app/handlers/handle_walking_figure.h"
 #include "text/encoding.h"
 
 #ifndef CHASHA_REPUTATION_SERVICE_HOST

@@ -2,9 +2,9 @@
 
 #include "imaging/bmp_decoder.h"
 #include "imaging/icon_decoder.h"
-#include "imaging/jpeg_decoder.h"
 #include "imaging/pcx_decoder.h"
 #include "imaging/picture_format.h"
+#include "platform/jpeg_decoder.h"
 
 namespace imaging {
 

@@ -2,7 +2,7 @@
 
 #include "common/byte_reader.h"
 #include "imaging/bmp_decoder.h"
-#include "imaging/png_decoder.h"
+#include "platform/png_decoder.h"
 
 namespace imaging {
 

@@ -3,10 +3,10 @@
 #include <optional>
 #include <string_view>
 
-#include "intake/atomic_file.h"
 #include "intake/ico_writer.h"
 #include "intake/icon_byte_source.h"
 #include "intake/icon_extract.h"
+#include "platform/files.h"
 #include "text/encoding.h"
 
 namespace intake {

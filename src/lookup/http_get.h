@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "common/types.h"
-#include "lookup/http_client.h"
+#include "platform/http_client.h"
 
 namespace lookup {
 

@@ -8,20 +8,11 @@
 #include <cstdint>
 #include <functional>
 
+#include "common/geometry.h"
+#include "common/image.h"
 #include "common/types.h"
-#include "imaging/image.h"
 
 namespace platform {
-
-// A rectangle in the main window's client coordinates.
-struct Rect {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  bool empty() const { return width <= 0 || height <= 0; }
-  friend bool operator==(const Rect&, const Rect&) = default;
-};
 
 // How a transparent label lays out its text.
 enum class LabelLines {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "window/geometry.h"
+#include "common/geometry.h"
 
 namespace window {
 namespace {

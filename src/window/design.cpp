@@ -12,29 +12,28 @@ constexpr std::string_view kHintText =
     "\xB0\xD1\xCE\xC4\xBC\xFE\xCD\xCF\xC8\xEB\xBA\xF3\xA3\xAC\xB5\xE3\xBB\xF7"
     "--------------------->";
 
-ControlDesign PicBtn(std::string_view name, std::int32_t id, platform::Rect rect, ImageName normal,
+ControlDesign PicBtn(std::string_view name, std::int32_t id, Rect rect, ImageName normal,
                      ImageName hot) {
   ControlDesign c{name, ControlKind::kPicBtn, id, rect, true};
   c.picBtn = PicBtnDesign{normal, hot, ImageName::kNone, ImageName::kNone};
   return c;
 }
 
-ControlDesign Label(std::string_view name, std::int32_t id, platform::Rect rect,
-                    std::string_view text, imaging::Pixel colour, LabelLines lines) {
+ControlDesign Label(std::string_view name, std::int32_t id, Rect rect, std::string_view text,
+                    imaging::Pixel colour, LabelLines lines) {
   ControlDesign c{name, ControlKind::kTransLabel, id, rect, true};
   c.label = LabelDesign{text, colour, lines};
   return c;
 }
 
-ControlDesign PicBox(std::string_view name, std::int32_t id, platform::Rect rect,
-                     imaging::Pixel background, DisplayMode mode, ImageName picture) {
+ControlDesign PicBox(std::string_view name, std::int32_t id, Rect rect, imaging::Pixel background,
+                     DisplayMode mode, ImageName picture) {
   ControlDesign c{name, ControlKind::kPicBox, id, rect, true};
   c.picBox = PicBoxDesign{background, mode, true, picture};
   return c;
 }
 
-ControlDesign Invisible(std::string_view name, ControlKind kind, std::int32_t id,
-                        platform::Rect rect) {
+ControlDesign Invisible(std::string_view name, ControlKind kind, std::int32_t id, Rect rect) {
   return ControlDesign{name, kind, id, rect, false};
 }
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/image.h"
 #include "common/types.h"
-#include "imaging/image.h"
 #include "platform/ports.h"
 
 namespace window {
@@ -77,7 +77,7 @@ struct ControlDesign {
   std::string_view name;  // the design name, UTF-8 (for messages and tests)
   ControlKind kind;
   std::int32_t id;
-  platform::Rect rect;  // client coordinates of the main window
+  Rect rect;  // client coordinates of the main window
   bool shown;
   LabelDesign label{};            // kTransLabel
   PicBoxDesign picBox{};          // kPicBox

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "common/geometry.h"
 #include "window/compositor.h"
 #include "window/controls.h"
 #include "window/design.h"
-#include "window/geometry.h"
 #include "window/ids.h"
 #include "window/media.h"
 #include "window/registry.h"

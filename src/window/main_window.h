@@ -11,8 +11,8 @@
 #include <memory>
 #include <mutex>
 
+#include "common/image.h"
 #include "common/types.h"
-#include "imaging/image.h"
 #include "platform/ports.h"
 
 namespace window {

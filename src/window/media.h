@@ -9,8 +9,8 @@
 #include <optional>
 #include <span>
 
+#include "common/image.h"
 #include "common/types.h"
-#include "imaging/image.h"
 #include "window/design.h"
 
 namespace window {

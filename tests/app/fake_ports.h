@@ -19,14 +19,14 @@ struct FatalErrorRaised : std::runtime_error {
 
 class RecordingPorts : public platform::Ports {
  public:
-  void Present(const platform::Rect&) override {}
+  void Present(const Rect&) override {}
   void StartWindowMove() override { ++windowMoves; }
   void SetTimer(std::int32_t timerId, int periodMs) override {
     timerPeriods[timerId] = periodMs;
     ++timerStarts;
   }
-  void DrawLabelText(imaging::Image&, const platform::Rect&, const platform::Rect&, const Text&,
-                     imaging::Pixel, platform::LabelLines) override {}
+  void DrawLabelText(imaging::Image&, const Rect&, const Rect&, const Text&, imaging::Pixel,
+                     platform::LabelLines) override {}
   void Post(std::function<void()> task) override { posted.push_back(std::move(task)); }
   void Quit(int exitCode) override { quitCodes.push_back(exitCode); }
   [[noreturn]] void FatalError(const Text& message) override { throw FatalErrorRaised(message); }

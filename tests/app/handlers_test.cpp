@@ -8,10 +8,10 @@
 #include <string>
 
 #include "app/fake_ports.h"
-#include "intake/handle_got_file.h"
+#include "app/handlers/handle_got_file.h"
+#include "app/handlers/handle_scan_click.h"
+#include "app/handlers/handle_walking_figure.h"
 #include "intake/md5.h"
-#include "lookup/handle_scan_click.h"
-#include "presentation/handle_walking_figure.h"
 #include "resources/artwork.h"
 #include "support/fixtures.h"
 #include "support/loopback_server.h"

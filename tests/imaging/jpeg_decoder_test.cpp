@@ -1,5 +1,5 @@
 // JPEG details that the reference samples do not show.
-#include "imaging/jpeg_decoder.h"
+#include "platform/jpeg_decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@ struct ExpectedControl {
   std::string_view name;
   ControlKind kind;
   std::int32_t id;
-  platform::Rect rect;
+  Rect rect;
   bool shown;
 };
 

@@ -13,14 +13,13 @@
 #include <utility>
 #include <vector>
 
-#include "imaging/image.h"
+#include "common/image.h"
 #include "platform/ports.h"
 #include "window/media.h"
 
 namespace windowtest {
 
 using imaging::Pixel;
-using platform::Rect;
 
 // Thrown by FakePorts::FatalError, which must not return.
 struct FatalErrorCalled : std::runtime_error {

@@ -8,7 +8,7 @@
 #include <QMimeData>
 
 #include "common/types.h"
-#include "intake/drop_effect.h"
+#include "window/drop_target.h"
 
 namespace platform::qt {
 

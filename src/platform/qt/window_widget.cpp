@@ -14,10 +14,10 @@
 #include <QScreen>
 #include <QWindow>
 
-#include "intake/drop_effect.h"
 #include "platform/qt/file_drop.h"
 #include "platform/qt/untitled_window.h"
 #include "platform/qt/window_icon.h"
+#include "window/drop_target.h"
 
 namespace platform::qt {
 namespace {

@@ -1,4 +1,4 @@
-#include "imaging/jpeg_decoder.h"
+#include "platform/jpeg_decoder.h"
 
 // jpeglib.h needs FILE and size_t declared before it.
 #include <csetjmp>

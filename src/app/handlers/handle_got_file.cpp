@@ -1,4 +1,4 @@
-#include "intake/handle_got_file.h"
+#include "app/handlers/handle_got_file.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "intake/atomic_file.h"
+#include "platform/files.h"
 
 #include <fcntl.h>
 #include <stdlib.h>

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "lookup/http_client.h"
 #include "lookup/http_get.h"
+#include "platform/http_client.h"
 #include "support/loopback_server.h"
 
 namespace lookup {

@@ -1,4 +1,4 @@
-#include "lookup/handle_scan_click.h"
+#include "app/handlers/handle_scan_click.h"
 
 #include <span>
 

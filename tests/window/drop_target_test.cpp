@@ -1,4 +1,4 @@
-#include "intake/drop_effect.h"
+#include "window/drop_target.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "imaging/png_decoder.h"
+#include "platform/png_decoder.h"
 
 #include <png.h>
 

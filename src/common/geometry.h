@@ -1,15 +1,18 @@
-// Rectangle arithmetic in client coordinates. Computed in 64-bit so that controls moved far
-// outside the window (a left edge of -32627) cannot overflow.
+// Rectangles in the main window's client coordinates, and their arithmetic. Computed in 64-bit
+// so that controls moved far outside the window (a left edge of -32627) cannot overflow.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/ports.h"
-
-namespace window {
-
-using platform::Rect;
+struct Rect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool empty() const { return width <= 0 || height <= 0; }
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
 
 inline Rect Intersect(const Rect& a, const Rect& b) {
   if (a.empty() || b.empty())
@@ -46,5 +49,3 @@ inline bool Contains(const Rect& r, int x, int y) {
   return !r.empty() && x >= r.x && y >= r.y && std::int64_t{x} < std::int64_t{r.x} + r.width &&
          std::int64_t{y} < std::int64_t{r.y} + r.height;
 }
-
-}  // namespace window

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "lookup/http_client.h"
 #include "lookup/http_get.h"
+#include "platform/http_client.h"
 #include "support/fixtures.h"
 #include "support/loopback_server.h"
 

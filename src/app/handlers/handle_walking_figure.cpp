@@ -1,4 +1,4 @@
-#include "presentation/handle_walking_figure.h"
+#include "app/handlers/handle_walking_figure.h"
 
 #include "window/ids.h"
 #include "window/properties.h"

@@ -10,11 +10,11 @@
 #include <fstream>
 #include <thread>
 
-#include "fakes.h"
 #include "imaging/decode_picture.h"
 #include "imaging/gif_decoder.h"
 #include "resources/artwork.h"
 #include "support/fixtures.h"
+#include "window/fakes.h"
 #include "window/ids.h"
 #include "window/main_window.h"
 #include "window/properties.h"

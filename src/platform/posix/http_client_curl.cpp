@@ -15,7 +15,7 @@
 #include <new>
 #include <optional>
 
-#include "lookup/http_client.h"
+#include "platform/http_client.h"
 
 namespace lookup {
 namespace {
