@@ -1,7 +1,5 @@
 #include "app/program.h"
 
-#include <cstdlib>
-
 #include "app/handlers/handle_got_file.h"
 #include "app/handlers/handle_scan_click.h"
 #include "app/handlers/handle_walking_figure.h"
@@ -21,48 +19,35 @@ namespace {
 void ProgramInitializer() {}
 
 // The exit routine: releases the one value that outlived the events.
-void HandleExit(intake::DropState& drop) {
+void HandleExit(DropState& drop) {
   drop.resolvedTargetPath.clear();
   drop.resolvedTargetPath.shrink_to_fit();
-}
-
-std::filesystem::path UserCacheFolder() {
-  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/')
-    return cache;
-  if (const char* home = std::getenv("HOME"); home && *home) {
-    return std::filesystem::path(home) / ".cache";
-  }
-  return std::filesystem::temp_directory_path();
 }
 
 }  // namespace
 
 Constants BuiltInConstants() {
   return Constants{CHASHA_REPUTATION_SERVICE_HOST, CHASHA_HINT_PAGE_ADDRESS,
-                   UserCacheFolder() / "chasha" / "1.ico"};
+                   platform::IconFilePlace()};
 }
 
 int ProgramStart(platform::Ports& ports, const Constants& constants,
                  const std::function<void(window::MainWindow&)>& show,
                  const std::function<int()>& runLoop) {
   ProgramInitializer();
-  intake::DropState drop;
+  DropState drop;
 
   window::MainWindow* self = nullptr;
   window::EventHandlers handlers;
-  handlers.created = [&ports] { intake::HandleCreated(ports); };
-  handlers.gotFile = [&](const Text& path) {
-    intake::HandleGotFile(path, constants.iconTempPath, drop);
-  };
-  handlers.scanClicked = [&] { lookup::HandleScanClick(constants.reputationServiceHost); };
-  handlers.timerTick = [] { presentation::HandleTimerTick(); };
+  handlers.created = [&ports] { HandleCreated(ports); };
+  handlers.gotFile = [&](const Text& path) { HandleGotFile(path, constants.iconPlace, drop); };
+  handlers.scanClicked = [&] { HandleScanClick(constants.reputationServiceHost); };
+  handlers.timerTick = [] { HandleTimerTick(); };
   handlers.hintPress = [&](int x, int y, int keys) {
-    presentation::HandleHintPress(x, y, keys, ports, constants.hintPageAddress);
+    HandleHintPress(x, y, keys, ports, constants.hintPageAddress);
   };
-  handlers.closeClicked = [&] { presentation::HandleCloseClick(*self); };
-  handlers.figurePress = [](int x, int y, int keys) {
-    presentation::HandleFigurePress(x, y, keys);
-  };
+  handlers.closeClicked = [&] { HandleCloseClick(*self); };
+  handlers.figurePress = [](int x, int y, int keys) { HandleFigurePress(x, y, keys); };
 
   window::MainWindow mainWindow(ports, std::move(handlers));
   self = &mainWindow;

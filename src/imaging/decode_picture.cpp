@@ -11,7 +11,7 @@ namespace imaging {
 std::optional<Image> DecodePicture(std::span<const std::uint8_t> data) {
   switch (DetectPictureFormat(data)) {
     case PictureFormat::kJpeg:
-      return DecodeJpeg(data);
+      return platform::DecodeJpeg(data);
     case PictureFormat::kBitmap:
       return DecodeBitmapFile(data);
     case PictureFormat::kIcon:

@@ -9,6 +9,9 @@
 
 namespace lookup {
 
+using platform::HttpClient;
+using platform::HttpLimits;
+
 // Fetches `url` with the process-wide client and the default limits; blocks until the exchange
 // is over. Returns the body of the reply whatever its status; after a failure the body bytes that
 // arrived before it, usually none. Never throws and reports nothing else.

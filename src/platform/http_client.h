@@ -10,7 +10,7 @@
 
 #include "common/types.h"
 
-namespace lookup {
+namespace platform {
 
 // Bounds on one fetch, so that a silent, slow or endless server cannot hold the caller forever.
 struct HttpLimits {
@@ -49,4 +49,4 @@ class HttpClient {
 // The platform's client, or null when it cannot be made now (a later call tries again).
 std::unique_ptr<HttpClient> MakePlatformHttpClient();
 
-}  // namespace lookup
+}  // namespace platform

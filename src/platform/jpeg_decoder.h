@@ -1,4 +1,4 @@
-// JPEG pictures through libjpeg-turbo.
+// JPEG pictures, through the operating system's JPEG library.
 #pragma once
 
 #include <cstdint>
@@ -7,10 +7,10 @@
 
 #include "common/image.h"
 
-namespace imaging {
+namespace platform {
 
 // Decodes a baseline or progressive JPEG in colour, greyscale or CMYK (Adobe-inverted or not)
 // into opaque pixels. Nullopt when the data is damaged, ends early or is too large.
-std::optional<Image> DecodeJpeg(std::span<const std::uint8_t> data);
+std::optional<imaging::Image> DecodeJpeg(std::span<const std::uint8_t> data);
 
-}  // namespace imaging
+}  // namespace platform

@@ -1,4 +1,4 @@
-// PNG pictures, as stored inside icon files.
+// PNG pictures, as stored inside icon files, through the operating system's PNG library.
 #pragma once
 
 #include <cstdint>
@@ -7,13 +7,10 @@
 
 #include "common/image.h"
 
-namespace imaging {
-
-// True when `data` starts with the PNG signature.
-bool HasPngSignature(std::span<const std::uint8_t> data);
+namespace platform {
 
 // Decodes a PNG of any colour type and depth. Alpha of 128 and above counts as opaque, below as
 // transparent. Nullopt when the data is damaged, truncated or too large.
-std::optional<Image> DecodePng(std::span<const std::uint8_t> data);
+std::optional<imaging::Image> DecodePng(std::span<const std::uint8_t> data);
 
-}  // namespace imaging
+}  // namespace platform

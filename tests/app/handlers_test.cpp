@@ -54,7 +54,7 @@ class Handlers : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(window_.Load()); }
 
-  void Drop(const Text& eventText) { intake::HandleGotFile(eventText, iconPath(), drop_); }
+  void Drop(const Text& eventText) { app::HandleGotFile(eventText, iconPlace_, drop_); }
   fs::path iconPath() const { return cache_.path() / "chasha" / "1.ico"; }
   fs::path Write(const std::string& name, const std::string& content) {
     const fs::path p = files_ / name;
@@ -69,13 +69,15 @@ class Handlers : public testing::Test {
 
   testsupport::RecordingPorts ports_;
   window::MainWindow window_{ports_, {}};
-  intake::DropState drop_;
+  app::DropState drop_;
   TempDir files_;
   TempDir cache_;
+  std::optional<platform::IconPlace> iconPlace_ =
+      platform::IconPlace{Native(cache_.path() / "chasha"), Native(iconPath())};
 };
 
 TEST_F(Handlers, CreatedRegistersTheDropTarget) {
-  intake::HandleCreated(ports_);
+  app::HandleCreated(ports_);
   EXPECT_EQ(ports_.dropRegistrations, 1);
 }
 
@@ -92,6 +94,34 @@ TEST_F(Handlers, DroppedProgramShowsPathDigestIconNameAndSize) {
   struct stat st {};
   ASSERT_EQ(::stat(iconPath().parent_path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// The icon goes only into a folder of the user's own: an existing folder open to others is made
+// private first; a folder that is a link elsewhere, or no folder at all, gets no icon.
+TEST_F(Handlers, IconIsWrittenOnlyIntoAPrivateFolder) {
+  const Text program = Native(CopyFixture("pe/groups-pe64.exe", "setup.exe"));
+  const fs::path folder = iconPath().parent_path();
+  fs::create_directory(folder);
+  fs::permissions(folder, fs::perms::all);
+  Drop(program);
+  EXPECT_FALSE(ReadPicture(ids::图片框1).empty());
+  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+
+  fs::remove_all(folder);
+  const fs::path elsewhere = files_.path() / "elsewhere";
+  fs::create_directory(elsewhere);
+  fs::create_directory_symlink(elsewhere, folder);
+  Drop(program);
+  EXPECT_TRUE(ReadPicture(ids::图片框1).empty());
+  EXPECT_TRUE(fs::is_empty(elsewhere)) << "the icon went through the link";
+
+  fs::remove(folder);
+  Drop(Native(CopyFixture("ico/alpha.ico", "a.ico")));
+  ASSERT_FALSE(ReadPicture(ids::图片框1).empty());
+  iconPlace_.reset();
+  Drop(program);
+  EXPECT_TRUE(ReadPicture(ids::图片框1).empty());
+  EXPECT_FALSE(ReadText(ids::编辑框2).empty()) << "the rest of the drop goes on";
 }
 
 TEST_F(Handlers, FileWithoutIconClearsTheEarlierIcon) {
@@ -195,7 +225,7 @@ class Scan : public Handlers {
   void ScanWithReply(const std::string& body) {
     server_.Enqueue(
         testsupport::ServerReply::Send(testsupport::HttpResponse("HTTP/1.0 200 OK", body)));
-    lookup::HandleScanClick(Host());
+    app::HandleScanClick(Host());
   }
   testsupport::LoopbackServer server_;
 };
@@ -260,34 +290,34 @@ TEST_F(Scan, BeforeAnyDropSendsAnEmptyDigestAndBlanksTheHint) {
 }
 
 TEST(ReputationQueryUrl, JoinsHostDigestAndEmptySha1) {
-  EXPECT_EQ(lookup::ReputationQueryUrl("example.org", "abc"),
+  EXPECT_EQ(app::ReputationQueryUrl("example.org", "abc"),
             "http://example.org/secure/isAnalysised?md5=abc&sha1=");
 }
 
 TEST_F(Handlers, TicksWalkTheFigureLeftUntilTheClamp) {
   EXPECT_EQ(window::ReadLeft(ids::MainWindow, ids::图片框3), 168);
-  presentation::HandleTimerTick();
+  app::HandleTimerTick();
   EXPECT_EQ(window::ReadLeft(ids::MainWindow, ids::图片框3), 163);
   for (int i = 1; i < 10; ++i)
-    presentation::HandleTimerTick();
+    app::HandleTimerTick();
   EXPECT_EQ(window::ReadLeft(ids::MainWindow, ids::图片框3), 118);
   for (int i = 10; i < 6559; ++i)
-    presentation::HandleTimerTick();
+    app::HandleTimerTick();
   EXPECT_EQ(window::ReadLeft(ids::MainWindow, ids::图片框3), -32627);
-  presentation::HandleTimerTick();
+  app::HandleTimerTick();
   EXPECT_EQ(window::ReadLeft(ids::MainWindow, ids::图片框3), -32627);
 }
 
 TEST_F(Handlers, HintPressOpensThePageEveryTime) {
-  presentation::HandleHintPress(3, 4, 0, ports_, "http://example.org/?fromuid=1");
-  presentation::HandleHintPress(3, 4, 1, ports_, "http://example.org/?fromuid=1");
+  app::HandleHintPress(3, 4, 0, ports_, "http://example.org/?fromuid=1");
+  app::HandleHintPress(3, 4, 1, ports_, "http://example.org/?fromuid=1");
   EXPECT_EQ(ports_.openedPages,
             (std::vector<Text>{"http://example.org/?fromuid=1", "http://example.org/?fromuid=1"}));
 }
 
 TEST_F(Handlers, CloseClickDestroysOnlyAfterTheClick) {
-  presentation::HandleCloseClick(window_);
-  presentation::HandleCloseClick(window_);
+  app::HandleCloseClick(window_);
+  app::HandleCloseClick(window_);
   EXPECT_FALSE(window_.destroyed());
   EXPECT_TRUE(ports_.quitCodes.empty());
   ports_.RunPosted();

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -37,24 +36,6 @@ TEST(ProgramStart, BuildsShowsRunsAndEndsWithZero) {
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(loops, 1);
   EXPECT_EQ(ports.quitCodes, std::vector<int>{0});
-}
-
-TEST(BuiltInConstants, IconFileLivesInTheUsersCache) {
-  const char* saved = std::getenv("XDG_CACHE_HOME");
-  const std::string restore = saved ? saved : "";
-  const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
-  setenv("XDG_CACHE_HOME", "/tmp/chasha-cache-test", 1);
-  EXPECT_EQ(app::BuiltInConstants().iconTempPath, "/tmp/chasha-cache-test/chasha/1.ico");
-  // A relative XDG_CACHE_HOME is invalid and ignored in favour of ~/.cache.
-  setenv("XDG_CACHE_HOME", "relative", 1);
-  setenv("HOME", "/home/someone", 1);
-  EXPECT_EQ(app::BuiltInConstants().iconTempPath, "/home/someone/.cache/chasha/1.ico");
-  setenv("HOME", home.c_str(), 1);
-  if (saved) {
-    setenv("XDG_CACHE_HOME", restore.c_str(), 1);
-  } else {
-    unsetenv("XDG_CACHE_HOME");
-  }
 }
 
 }  // namespace

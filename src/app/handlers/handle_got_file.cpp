@@ -1,25 +1,28 @@
 #include "app/handlers/handle_got_file.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <optional>
-#include <system_error>
 
 #include "intake/file_ops.h"
 #include "intake/md5.h"
 #include "intake/save_file_icon.h"
 #include "intake/shortcut.h"
+#include "platform/files.h"
 #include "text/encoding.h"
 #include "text/text_ops.h"
 #include "window/ids.h"
 #include "window/properties.h"
 
-namespace intake {
+namespace app {
 namespace {
 
 using window::PropertyKind;
 namespace ids = window::ids;
+using intake::FileSizeOf;
+using intake::Md5OfFile;
+using intake::ReadWholeFile;
+using intake::ResolveShortcutTarget;
+using intake::SaveFileIconReport;
 
 void WriteText(std::int32_t control, const Text& value) {
   window::WriteProperty(ids::MainWindow, control, PropertyKind::kText, value);
@@ -41,24 +44,13 @@ Text NameOf(const Text& path) {
   return text::RightText(path, length - std::max(backslash, slash));
 }
 
-// Makes the icon file's folder, private to the user, when it is missing.
-void EnsureIconFolder(const std::filesystem::path& iconTempPath) {
-  const std::filesystem::path folder = iconTempPath.parent_path();
-  if (folder.empty())
-    return;
-  std::error_code ec;
-  if (std::filesystem::is_directory(folder, ec))
-    return;
-  std::filesystem::create_directories(folder.parent_path(), ec);
-  ::mkdir(folder.c_str(), 0700);
-}
-
-void ShowIcon(const Text& inspected, const std::filesystem::path& iconTempPath) {
-  EnsureIconFolder(iconTempPath);
-  const Text iconPath = text::Utf8ToGb18030(iconTempPath.string());
-  // A file that yields no icon clears the box instead of showing an earlier file's icon.
-  const bool written = SaveFileIconReport(inspected, 0, iconPath, 1).written;
-  const Bytes icon = written ? ReadWholeFile(iconPath) : Bytes{};
+void ShowIcon(const Text& inspected, const std::optional<platform::IconPlace>& iconPlace) {
+  // The icon is written only into a folder of the user's own that no one else can enter (not
+  // through a link, not into a folder left open to others). A file that yields no icon clears
+  // the box instead of showing an earlier file's icon.
+  const bool written = iconPlace && platform::EnsurePrivateFolder(iconPlace->folder) &&
+                       SaveFileIconReport(inspected, 0, iconPlace->file, 1).written;
+  const Bytes icon = written ? ReadWholeFile(iconPlace->file) : Bytes{};
   window::WriteProperty(ids::MainWindow, ids::图片框1, PropertyKind::kPicture, icon);
 }
 
@@ -79,7 +71,7 @@ void ApplyTargetPath(const DropState& state) {
   DigestInspectedFile();
 }
 
-void HandleGotFile(const Text& eventText, const std::filesystem::path& iconTempPath,
+void HandleGotFile(const Text& eventText, const std::optional<platform::IconPlace>& iconPlace,
                    DropState& state) {
   if (IsShortcutExtension(eventText)) {
     state.resolvedTargetPath = text::TrimText(ResolveShortcutTarget(eventText));
@@ -90,7 +82,7 @@ void HandleGotFile(const Text& eventText, const std::filesystem::path& iconTempP
   }
 
   const Text inspected = window::ReadText(ids::MainWindow, ids::编辑框1);
-  ShowIcon(inspected, iconTempPath);
+  ShowIcon(inspected, iconPlace);
 
   // The size is the delivered file's own: for a shortcut, the shortcut file's size.
   static const Text kNameCaption = text::Utf8ToGb18030("文件名：");
@@ -99,4 +91,4 @@ void HandleGotFile(const Text& eventText, const std::filesystem::path& iconTempP
   WriteText(ids::透明标签3, text::JoinText({kNameCaption, NameOf(inspected), kSizeCaption, size}));
 }
 
-}  // namespace intake
+}  // namespace app

@@ -1,12 +1,13 @@
 // The handlers of the drop target: registering the window, and taking in a dropped file.
 #pragma once
 
-#include <filesystem>
+#include <optional>
 
 #include "common/types.h"
 #include "platform/ports.h"
+#include "platform/user_folders.h"
 
-namespace intake {
+namespace app {
 
 // What lives from one drop to the next: the trimmed target of the last dropped shortcut.
 struct DropState {
@@ -18,12 +19,13 @@ void HandleCreated(platform::Ports& ports);
 
 // The got-file event: shows the dropped file's name, size and icon and keeps its path and MD5
 // in the hidden edit boxes. `eventText` is one path, or several each followed by CR LF.
-// `iconTempPath` is the icon file, in the native encoding; its folder is made (mode 0700) when
-// missing.
-void HandleGotFile(const Text& eventText, const std::filesystem::path& iconTempPath,
+// `iconPlace` is the icon file and its folder, which is made private to the user before the icon
+// is written; without it (or when the folder cannot be made private) no icon is written and the
+// icon box is cleared.
+void HandleGotFile(const Text& eventText, const std::optional<platform::IconPlace>& iconPlace,
                    DropState& state);
 
 // Shows and digests the resolved shortcut target held in `state`.
 void ApplyTargetPath(const DropState& state);
 
-}  // namespace intake
+}  // namespace app

@@ -9,11 +9,12 @@
 #include "window/ids.h"
 #include "window/properties.h"
 
-namespace lookup {
+namespace app {
 namespace {
 
 using window::PropertyKind;
 namespace ids = window::ids;
+using lookup::HttpGetBytes;
 
 struct Verdict {
   const char* status;
@@ -61,4 +62,4 @@ void HandleScanClick(const Text& reputationServiceHost) {
   }
 }
 
-}  // namespace lookup
+}  // namespace app

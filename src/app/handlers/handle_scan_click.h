@@ -4,7 +4,7 @@
 
 #include "common/types.h"
 
-namespace lookup {
+namespace app {
 
 // The query URL for an MD5 text: the text goes in unchanged, and sha1 is always empty.
 Text ReputationQueryUrl(const Text& reputationServiceHost, const Text& md5);
@@ -14,4 +14,4 @@ Text ReputationQueryUrl(const Text& reputationServiceHost, const Text& md5);
 // the verdict sentence and icon (nothing for a status it does not know).
 void HandleScanClick(const Text& reputationServiceHost);
 
-}  // namespace lookup
+}  // namespace app

@@ -3,7 +3,7 @@
 #include "window/ids.h"
 #include "window/properties.h"
 
-namespace presentation {
+namespace app {
 
 namespace ids = window::ids;
 
@@ -23,4 +23,4 @@ void HandleCloseClick(window::MainWindow& mainWindow) {
   mainWindow.RequestDestroy();
 }
 
-}  // namespace presentation
+}  // namespace app

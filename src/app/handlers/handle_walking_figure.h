@@ -5,7 +5,7 @@
 #include "platform/ports.h"
 #include "window/main_window.h"
 
-namespace presentation {
+namespace app {
 
 // Each tick of 时钟1 moves 图片框3 five pixels to the left, without end.
 void HandleTimerTick();
@@ -19,4 +19,4 @@ void HandleHintPress(int x, int y, int keys, platform::Ports& ports, const Text&
 // The close button: the deferred destroy of the main window, carried out after this click.
 void HandleCloseClick(window::MainWindow& mainWindow);
 
-}  // namespace presentation
+}  // namespace app

@@ -1,3 +1,4 @@
+// Files on POSIX: paths go to the system as UTF-8 bytes.
 #include "platform/files.h"
 
 #include <fcntl.h>
@@ -6,11 +7,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "text/encoding.h"
 
-namespace intake {
+namespace platform {
 namespace {
+
+std::string NativePath(const Text& path) {
+  return text::Gb18030ToUtf8(path);
+}
 
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
   std::size_t done = 0;
@@ -37,7 +43,68 @@ void SyncFolder(const std::string& folder) {
 
 }  // namespace
 
-bool ReplaceFileAtomically(const std::string& nativePath, std::span<const std::uint8_t> bytes) {
+struct ReadableFile::Handle {
+  explicit Handle(int descriptor) : fd(descriptor) {}
+  ~Handle() { ::close(fd); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  int fd;
+};
+
+ReadableFile::ReadableFile(std::unique_ptr<Handle> handle, std::uint64_t size)
+    : handle_(std::move(handle)), size_(size) {}
+
+ReadableFile::~ReadableFile() = default;
+
+std::unique_ptr<ReadableFile> ReadableFile::Open(const Text& path, ReadPattern pattern) {
+  if (path.empty())
+    return nullptr;
+  // O_NONBLOCK keeps a named pipe from blocking the open; the type check below then refuses it.
+  const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0)
+    return nullptr;
+  auto handle = std::make_unique<Handle>(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0)
+    return nullptr;
+  if (pattern == ReadPattern::kSequential)
+    (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  return std::unique_ptr<ReadableFile>(
+      new ReadableFile(std::move(handle), static_cast<std::uint64_t>(st.st_size)));
+}
+
+std::int64_t ReadableFile::Read(std::span<std::uint8_t> out) {
+  for (;;) {
+    const ssize_t n = ::read(handle_->fd, out.data(), out.size());
+    if (n < 0 && errno == EINTR)
+      continue;
+    return n < 0 ? -1 : static_cast<std::int64_t>(n);
+  }
+}
+
+bool ReadableFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const {
+  std::size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t got = ::pread(handle_->fd, out.data() + done, out.size() - done,
+                                static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      return false;  // an error, or the file shrank since it was opened
+    done += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+std::optional<PathEntry> LookUpPath(const Text& path) {
+  struct stat st {};
+  if (path.empty() || ::stat(NativePath(path).c_str(), &st) != 0)
+    return std::nullopt;
+  return PathEntry{S_ISDIR(st.st_mode), static_cast<std::int64_t>(st.st_size)};
+}
+
+bool ReplaceFileAtomically(const Text& path, std::span<const std::uint8_t> bytes) {
+  const std::string nativePath = NativePath(path);
   const std::size_t slash = nativePath.rfind('/');
   const std::string folder = slash == std::string::npos ? "."
                              : slash == 0               ? "/"
@@ -64,7 +131,7 @@ bool ReplaceFileAtomically(const std::string& nativePath, std::span<const std::u
 
 bool EnsurePrivateFolder(const Text& path) {
   const Text cut = path.substr(0, path.find('\0'));
-  std::string native = text::Gb18030ToUtf8(cut);
+  std::string native = NativePath(cut);
   // A trailing slash would make the final lookup follow a link; the folder is meant itself.
   while (native.size() > 1 && native.back() == '/')
     native.pop_back();
@@ -91,4 +158,4 @@ bool EnsurePrivateFolder(const Text& path) {
   return ok;
 }
 
-}  // namespace intake
+}  // namespace platform

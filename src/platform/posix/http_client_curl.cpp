@@ -17,7 +17,7 @@
 
 #include "platform/http_client.h"
 
-namespace lookup {
+namespace platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -169,4 +169,4 @@ std::unique_ptr<HttpClient> MakePlatformHttpClient() {
   return std::make_unique<CurlHttpClient>();
 }
 
-}  // namespace lookup
+}  // namespace platform

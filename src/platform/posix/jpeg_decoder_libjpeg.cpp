@@ -1,3 +1,4 @@
+// JPEG pictures through libjpeg-turbo.
 #include "platform/jpeg_decoder.h"
 
 // jpeglib.h needs FILE and size_t declared before it.
@@ -11,9 +12,14 @@
 
 #include "imaging/decode_limits.h"
 
-namespace imaging {
+namespace platform {
 
 namespace {
+
+using imaging::Image;
+using imaging::ImageSizeAllowed;
+using imaging::MakePixel;
+using imaging::Pixel;
 
 // More scans than any encoder writes; a file with more is hostile (each scan of a progressive
 // picture makes the library walk all of its coefficients again).
@@ -144,4 +150,4 @@ std::optional<Image> DecodeJpeg(std::span<const std::uint8_t> data) {
   return image;
 }
 
-}  // namespace imaging
+}  // namespace platform

@@ -1,3 +1,4 @@
+// PNG pictures through libpng.
 #include "platform/png_decoder.h"
 
 #include <png.h>
@@ -8,12 +9,19 @@
 
 #include "common/byte_reader.h"
 #include "imaging/decode_limits.h"
+#include "imaging/picture_format.h"
 
-namespace imaging {
+namespace platform {
 
 namespace {
 
-constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+using imaging::HasPngSignature;
+using imaging::Image;
+using imaging::ImageSizeAllowed;
+using imaging::kMaxImageSide;
+using imaging::kPngSignature;
+using imaging::MakePixel;
+
 constexpr std::uint8_t kOpaqueAlphaThreshold = 128;
 // Largest single chunk libpng may buffer (compressed text, ICC profiles and the like).
 constexpr png_alloc_size_t kMaxChunkBytes = png_alloc_size_t{8} * 1024 * 1024;
@@ -107,11 +115,6 @@ bool ReadPixels(PngSession& s, png_bytepp rows) {
 
 }  // namespace
 
-bool HasPngSignature(std::span<const std::uint8_t> data) {
-  return data.size() >= kPngSignature.size() &&
-         std::equal(kPngSignature.begin(), kPngSignature.end(), data.begin());
-}
-
 std::optional<Image> DecodePng(std::span<const std::uint8_t> data) {
   if (!HasPngSignature(data) || !ChunksFit(data))
     return std::nullopt;
@@ -146,4 +149,4 @@ std::optional<Image> DecodePng(std::span<const std::uint8_t> data) {
   return image;
 }
 
-}  // namespace imaging
+}  // namespace platform

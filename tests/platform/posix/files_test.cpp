@@ -8,8 +8,8 @@
 #include "support/fixtures.h"
 
 namespace fs = std::filesystem;
-using intake::EnsurePrivateFolder;
-using intake::ReplaceFileAtomically;
+using platform::EnsurePrivateFolder;
+using platform::ReplaceFileAtomically;
 using testsupport::ReadFileBytes;
 using testsupport::TempDir;
 using testsupport::WriteFileBytes;

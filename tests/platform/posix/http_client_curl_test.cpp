@@ -17,8 +17,11 @@
 #include "platform/http_client.h"
 #include "support/loopback_server.h"
 
-namespace lookup {
+namespace platform {
 namespace {
+
+using lookup::HttpGetBytes;
+using lookup::SetHttpClientFactoryForTesting;
 
 using namespace std::chrono_literals;
 using testsupport::HttpResponse;
@@ -475,4 +478,4 @@ TEST_F(CurlClient, TheDefaultClientFetchesToo) {
 }
 
 }  // namespace
-}  // namespace lookup
+}  // namespace platform

@@ -22,8 +22,10 @@
 
 extern char** environ;
 
-namespace lookup {
+namespace platform {
 namespace {
+
+using lookup::HttpGetBytes;
 
 using namespace std::chrono_literals;
 
@@ -130,4 +132,4 @@ TEST(HttpTls, AnUntrustedCertificateGivesEmpty) {
 }
 
 }  // namespace
-}  // namespace lookup
+}  // namespace platform

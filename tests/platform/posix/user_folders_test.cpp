@@ -1,0 +1,70 @@
+#include "platform/user_folders.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+// Sets or unsets one environment variable for the life of the object.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name))
+      old_ = old;
+    if (value != nullptr)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
+  }
+  ~ScopedVariable() {
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+struct PlaceCase {
+  const char* cache;    // XDG_CACHE_HOME, null: unset
+  const char* home;     // HOME
+  const char* runtime;  // XDG_RUNTIME_DIR
+  const char* folder;   // expected icon folder, null: no place
+};
+
+TEST(IconFilePlace, FollowsTheUsersCacheThenRuntimeFolderAndNeverAShared) {
+  const PlaceCase cases[] = {
+      {"/c", "/home/u", "/run/user/1", "/c/chasha"},
+      {"relative", "/home/u", nullptr, "/home/u/.cache/chasha"},
+      {nullptr, "/home/u", "/run/user/1", "/home/u/.cache/chasha"},
+      {nullptr, nullptr, "/run/user/1", "/run/user/1/chasha"},
+      {"", "", "/run/user/1", "/run/user/1/chasha"},
+      {nullptr, "relative", "relative", nullptr},
+      {nullptr, nullptr, nullptr, nullptr},
+  };
+  for (const PlaceCase& c : cases) {
+    const ScopedVariable cache("XDG_CACHE_HOME", c.cache);
+    const ScopedVariable home("HOME", c.home);
+    const ScopedVariable runtime("XDG_RUNTIME_DIR", c.runtime);
+    const std::optional<platform::IconPlace> place = platform::IconFilePlace();
+    const std::string what = std::string(c.cache ? c.cache : "-") + " " + (c.home ? c.home : "-") +
+                             " " + (c.runtime ? c.runtime : "-");
+    if (c.folder == nullptr) {
+      EXPECT_FALSE(place.has_value()) << what;
+      continue;
+    }
+    ASSERT_TRUE(place.has_value()) << what;
+    EXPECT_EQ(place->folder, c.folder) << what;
+    EXPECT_EQ(place->file, std::string(c.folder) + "/1.ico") << what;
+  }
+}
+
+}  // namespace
