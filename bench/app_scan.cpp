@@ -86,12 +86,12 @@ void BM_ScanClick(benchmark::State& state) {
   }
   const Text host = Server().host();
   for (auto _ : state)
-    lookup::HandleScanClick(host);
+    app::HandleScanClick(host);
 }
 BENCHMARK(BM_ScanClick)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_HttpGetBytes(benchmark::State& state) {
-  const Text url = lookup::ReputationQueryUrl(Server().host(), "");
+  const Text url = app::ReputationQueryUrl(Server().host(), "");
   for (auto _ : state)
     benchmark::DoNotOptimize(lookup::HttpGetBytes(url));
 }
@@ -102,7 +102,7 @@ size_t Discard(char*, size_t size, size_t count, void*) {
 }
 
 void BM_BareCurlGet(benchmark::State& state) {
-  const std::string url = lookup::ReputationQueryUrl(Server().host(), "");
+  const std::string url = app::ReputationQueryUrl(Server().host(), "");
   for (auto _ : state) {
     CURL* curl = curl_easy_init();
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());

@@ -48,7 +48,7 @@ double ProcessCpuSeconds() {
 void BM_FigureWalks(benchmark::State& state) {
   CountingPorts ports;
   window::EventHandlers handlers;
-  handlers.timerTick = [] { presentation::HandleTimerTick(); };
+  handlers.timerTick = [] { app::HandleTimerTick(); };
   window::MainWindow mainWindow(ports, handlers);
   if (!mainWindow.Load()) {
     state.SkipWithError("window not built");

@@ -9,7 +9,7 @@
 #include "platform/jpeg_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzzing::CheckDecodedPicture(imaging::DecodeJpeg(std::span<const std::uint8_t>(data, size)),
+  fuzzing::CheckDecodedPicture(platform::DecodeJpeg(std::span<const std::uint8_t>(data, size)),
                                fuzzing::Alpha::kOpaque);
   return 0;
 }
