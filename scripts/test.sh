@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs what is missing, then configures, builds and runs every test: the default build
 # first, then the AddressSanitizer + UndefinedBehaviorSanitizer build (which also runs the
-# fuzz harnesses for a short time). Exits non-zero when anything fails.
+# fuzz harnesses for a short time). Last, the portable core is compiled for Windows with
+# mingw-w64 against the stub OS services. Exits non-zero when anything fails.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -11,3 +12,6 @@ for preset in default asan; do
   cmake --build --preset "$preset" -j 2
   ctest --preset "$preset"
 done
+echo "=== mingw-core ==="
+cmake --preset mingw-core
+cmake --build --preset mingw-core -j 2
