@@ -14,9 +14,10 @@
 #include <string>
 #include <thread>
 
-#include "app/fake_ports.h"
+#include "app/default_media.h"
 #include "app/handlers/handle_scan_click.h"
 #include "lookup/http_get.h"
+#include "platform/null/null_ports.h"
 #include "window/main_window.h"
 
 namespace {
@@ -78,8 +79,8 @@ StandIn& Server() {
 }
 
 void BM_ScanClick(benchmark::State& state) {
-  testsupport::RecordingPorts ports;
-  window::MainWindow mainWindow(ports, {});
+  platform::null::RecordingPorts ports;
+  window::MainWindow mainWindow(ports, {}, app::DefaultPictureMedia());
   if (!mainWindow.Load()) {
     state.SkipWithError("window not built");
     return;

@@ -1,5 +1,7 @@
 // The real pictures: the embedded artwork, the still-picture decoders, the GIF reader and the
 // GIF player.
+#include "app/default_media.h"
+
 #include <utility>
 
 #include "imaging/decode_picture.h"
@@ -7,11 +9,15 @@
 #include "imaging/picture_format.h"
 #include "presentation/gif_player.h"
 #include "resources/artwork.h"
-#include "window/main_window.h"
-#include "window/media.h"
 
-namespace window {
+namespace app {
 namespace {
+
+using window::FramePlayer;
+using window::FrameSink;
+using window::ImageName;
+using window::PictureMedia;
+using window::ShownPicture;
 
 class GifFramePlayer final : public FramePlayer {
  public:
@@ -75,7 +81,4 @@ std::unique_ptr<PictureMedia> DefaultPictureMedia() {
   return std::make_unique<DefaultMedia>();
 }
 
-MainWindow::MainWindow(platform::Ports& ports, EventHandlers handlers)
-    : MainWindow(ports, std::move(handlers), DefaultPictureMedia()) {}
-
-}  // namespace window
+}  // namespace app

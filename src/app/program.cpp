@@ -1,9 +1,12 @@
 #include "app/program.h"
 
+#include "app/default_media.h"
+
 #include "app/handlers/handle_got_file.h"
 #include "app/handlers/handle_scan_click.h"
 #include "app/handlers/handle_walking_figure.h"
 #include "text/encoding.h"
+#include "window/ids.h"
 
 #ifndef CHASHA_REPUTATION_SERVICE_HOST
 #define CHASHA_REPUTATION_SERVICE_HOST "localhost"
@@ -24,6 +27,35 @@ void HandleExit(DropState& drop) {
   drop.resolvedTargetPath.shrink_to_fit();
 }
 
+using window::EventArgs;
+using window::EventKind;
+namespace ids = window::ids;
+
+// Which handler runs for which control's event. Handlers reach each other only through the
+// window's properties; `self` is the main window once it is made.
+window::EventWiring WireHandlers(platform::Ports& ports, const Constants& constants,
+                                 DropState& drop, window::MainWindow*& self) {
+  window::EventWiring events;
+  events.Connect(ids::MainWindow, EventKind::kCreated,
+                 [&ports](const EventArgs&) { HandleCreated(ports); });
+  events.Connect(ids::拖放对象1, EventKind::kGotFile, [&constants, &drop](const EventArgs& e) {
+    HandleGotFile(e.text, constants.iconPlace, drop);
+  });
+  events.Connect(ids::图形按钮2, EventKind::kClicked, [&constants](const EventArgs&) {
+    HandleScanClick(constants.reputationServiceHost);
+  });
+  events.Connect(ids::时钟1, EventKind::kPeriodic, [](const EventArgs&) { HandleTimerTick(); });
+  events.Connect(ids::透明标签4, EventKind::kLeftButtonPressed,
+                 [&ports, &constants](const EventArgs& e) {
+                   HandleHintPress(e.x, e.y, e.keys, ports, constants.hintPageAddress);
+                 });
+  events.Connect(ids::图形按钮1, EventKind::kClicked,
+                 [&self](const EventArgs&) { HandleCloseClick(*self); });
+  events.Connect(ids::图片框3, EventKind::kLeftButtonPressed,
+                 [](const EventArgs& e) { HandleFigurePress(e.x, e.y, e.keys); });
+  return events;
+}
+
 }  // namespace
 
 Constants BuiltInConstants() {
@@ -38,18 +70,8 @@ int ProgramStart(platform::Ports& ports, const Constants& constants,
   DropState drop;
 
   window::MainWindow* self = nullptr;
-  window::EventHandlers handlers;
-  handlers.created = [&ports] { HandleCreated(ports); };
-  handlers.gotFile = [&](const Text& path) { HandleGotFile(path, constants.iconPlace, drop); };
-  handlers.scanClicked = [&] { HandleScanClick(constants.reputationServiceHost); };
-  handlers.timerTick = [] { HandleTimerTick(); };
-  handlers.hintPress = [&](int x, int y, int keys) {
-    HandleHintPress(x, y, keys, ports, constants.hintPageAddress);
-  };
-  handlers.closeClicked = [&] { HandleCloseClick(*self); };
-  handlers.figurePress = [](int x, int y, int keys) { HandleFigurePress(x, y, keys); };
-
-  window::MainWindow mainWindow(ports, std::move(handlers));
+  window::MainWindow mainWindow(ports, WireHandlers(ports, constants, drop, self),
+                                DefaultPictureMedia());
   self = &mainWindow;
   if (!mainWindow.Load())
     ports.FatalError(text::Utf8ToGb18030("载入启动窗口失败"));

@@ -58,7 +58,7 @@ class Ports {
   virtual void OpenWebPage(const Text& address) = 0;
 
   // Registers the window as a drop target for file lists. Dropped files arrive through
-  // MainWindow::FilesDropped.
+  // MainWindow::DropFiles.
   virtual void RegisterDropTarget() = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "common/image.h"
 #include "common/types.h"
 #include "platform/ports.h"
+#include "window/events.h"
 
 namespace window {
 
@@ -85,6 +86,7 @@ struct ControlDesign {
   std::int32_t interval = 0;      // kTimer
   DropTargetDesign dropTarget{};  // kDropTarget
   std::string_view filter{};      // kCommonDlg
+  EventSet raises = 0;            // the events the control raises
 };
 
 inline constexpr int kControlCount = 14;
@@ -99,6 +101,7 @@ struct WindowDesign {
   imaging::Pixel backgroundColour;
   bool moveByDragging;
   bool escCloses;
+  EventSet raises;  // the window's own events (created)
   // Topmost first: controls[0] covers every other control, controls[13] lies lowest.
   std::array<ControlDesign, kControlCount> controls;
 };

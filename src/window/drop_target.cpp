@@ -1,6 +1,6 @@
 #include "window/drop_target.h"
 
-namespace intake {
+namespace window {
 
 DropEffect ChooseDropEffect(bool offersFileList, bool ctrlHeld, bool shiftHeld,
                             AllowedEffects allowed) {
@@ -37,4 +37,4 @@ Text DropEventText(const std::vector<Text>& paths) {
   return text;
 }
 
-}  // namespace intake
+}  // namespace window

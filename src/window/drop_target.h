@@ -6,7 +6,7 @@
 
 #include "common/types.h"
 
-namespace intake {
+namespace window {
 
 // What a drag may do with the dragged data.
 enum class DropEffect { kNone, kCopy, kMove, kLink };
@@ -28,4 +28,4 @@ DropEffect ChooseDropEffect(bool offersFileList, bool ctrlHeld, bool shiftHeld,
 // alone as it is; several paths each followed by "\r\n"; no path gives the empty text.
 Text DropEventText(const std::vector<Text>& paths);
 
-}  // namespace intake
+}  // namespace window

@@ -10,11 +10,12 @@
 #include <fstream>
 #include <thread>
 
+#include "app/default_media.h"
 #include "imaging/decode_picture.h"
 #include "imaging/gif_decoder.h"
 #include "resources/artwork.h"
 #include "support/fixtures.h"
-#include "window/fakes.h"
+#include "window/fake_media.h"
 #include "window/ids.h"
 #include "window/main_window.h"
 #include "window/properties.h"
@@ -91,7 +92,8 @@ std::filesystem::path WritePicture(const imaging::Image& canvas, const std::stri
 class ArtworkWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    window = std::make_unique<window::MainWindow>(ports, window::EventHandlers{});
+    window = std::make_unique<window::MainWindow>(ports, window::EventWiring{},
+                                                  app::DefaultPictureMedia());
     ASSERT_TRUE(window->Load());
   }
 
@@ -100,7 +102,7 @@ class ArtworkWindow : public ::testing::Test {
     return window->canvas();
   }
 
-  FakePorts ports;
+  RecordingPorts ports;
   std::unique_ptr<window::MainWindow> window;
 };
 

@@ -7,11 +7,12 @@
 #include <fstream>
 #include <string>
 
-#include "app/fake_ports.h"
+#include "app/default_media.h"
 #include "app/handlers/handle_got_file.h"
 #include "app/handlers/handle_scan_click.h"
 #include "app/handlers/handle_walking_figure.h"
 #include "intake/md5.h"
+#include "platform/null/null_ports.h"
 #include "resources/artwork.h"
 #include "support/fixtures.h"
 #include "support/loopback_server.h"
@@ -67,8 +68,8 @@ class Handlers : public testing::Test {
     return p;
   }
 
-  testsupport::RecordingPorts ports_;
-  window::MainWindow window_{ports_, {}};
+  platform::null::RecordingPorts ports_;
+  window::MainWindow window_{ports_, {}, app::DefaultPictureMedia()};
   app::DropState drop_;
   TempDir files_;
   TempDir cache_;
@@ -319,10 +320,10 @@ TEST_F(Handlers, CloseClickDestroysOnlyAfterTheClick) {
   app::HandleCloseClick(window_);
   app::HandleCloseClick(window_);
   EXPECT_FALSE(window_.destroyed());
-  EXPECT_TRUE(ports_.quitCodes.empty());
+  EXPECT_TRUE(ports_.quits.empty());
   ports_.RunPosted();
   EXPECT_TRUE(window_.destroyed());
-  EXPECT_EQ(ports_.quitCodes, std::vector<int>{0});
+  EXPECT_EQ(ports_.quits, std::vector<int>{0});
 }
 
 }  // namespace

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "app/fake_ports.h"
+#include "platform/null/null_ports.h"
 #include "window/ids.h"
 #include "window/properties.h"
 
 namespace {
 
 TEST(ProgramStart, BuildsShowsRunsAndEndsWithZero) {
-  testsupport::RecordingPorts ports;
+  platform::null::RecordingPorts ports;
   int shown = 0;
   int loops = 0;
   window::MainWindow* shownWindow = nullptr;
@@ -30,12 +30,12 @@ TEST(ProgramStart, BuildsShowsRunsAndEndsWithZero) {
         // Esc while the loop runs destroys the window at once and ends the loop with 0.
         EXPECT_TRUE(shownWindow->KeyDown(window::MainWindow::kKeyEscape));
         EXPECT_TRUE(shownWindow->destroyed());
-        return ports.quitCodes.empty() ? -2 : ports.quitCodes.back();
+        return ports.quits.empty() ? -2 : ports.quits.back();
       });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(loops, 1);
-  EXPECT_EQ(ports.quitCodes, std::vector<int>{0});
+  EXPECT_EQ(ports.quits, std::vector<int>{0});
 }
 
 }  // namespace

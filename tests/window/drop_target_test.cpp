@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace intake {
+namespace window {
 namespace {
 
 struct EffectCase {
@@ -59,4 +59,4 @@ TEST(DropEventTextTest, EmptyListGivesEmptyText) {
 }
 
 }  // namespace
-}  // namespace intake
+}  // namespace window

@@ -17,7 +17,7 @@
 #include "platform/qt/file_drop.h"
 #include "platform/qt/untitled_window.h"
 #include "platform/qt/window_icon.h"
-#include "window/drop_target.h"
+#include "text/encoding.h"
 
 namespace platform::qt {
 namespace {
@@ -47,8 +47,9 @@ bool ButtonOf(Qt::MouseButton qtButton, window::MouseButton& button) {
 }  // namespace
 
 WindowWidget::WindowWidget() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
-  setFixedSize(kWidth, kHeight);
-  setWindowTitle(QString());
+  const window::WindowFrame frame = window::MainWindowFrame();
+  setFixedSize(frame.width, frame.height);
+  setWindowTitle(QString::fromStdString(text::Gb18030ToUtf8(frame.title)));
   setWindowIcon(DefaultWindowIcon());
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
@@ -78,7 +79,9 @@ void WindowWidget::ShowCentred() {
   CreateUnmapped();
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect whole = screen->geometry();
-    move(whole.x() + (whole.width() - kWidth) / 2, whole.y() + (whole.height() - kHeight) / 2);
+    const Rect placed = window::CentredOn(Rect{whole.x(), whole.y(), whole.width(), whole.height()},
+                                          width(), height());
+    move(placed.x, placed.y);
   }
   show();
   raise();
@@ -195,15 +198,11 @@ void WindowWidget::closeEvent(QCloseEvent* event) {
 }
 
 void WindowWidget::AnswerDrag(QDropEvent* event) {
-  const intake::DropEffect effect =
-      live() != nullptr ? EffectFor(*event) : intake::DropEffect::kNone;
-  if (effect == intake::DropEffect::kNone) {
-    event->setDropAction(Qt::IgnoreAction);
-    event->ignore();
-    return;
-  }
-  event->setDropAction(ToQtAction(effect));
-  event->accept();
+  const DragState drag = DragStateOf(*event);
+  const window::DropEffect effect = main_ != nullptr
+                                        ? main_->DragEffect(drag.fileList, drag.keys, drag.allowed)
+                                        : window::DropEffect::kNone;
+  AnswerWith(*event, effect);
 }
 
 void WindowWidget::dragEnterEvent(QDragEnterEvent* event) {
@@ -215,15 +214,14 @@ void WindowWidget::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void WindowWidget::dropEvent(QDropEvent* event) {
-  window::MainWindow* mainWindow = live();
-  if (mainWindow != nullptr && EffectFor(*event) != intake::DropEffect::kNone &&
-      event->mimeData() != nullptr) {
-    mainWindow->FilesDropped(intake::DropEventText(DroppedPaths(*event->mimeData())));
-  }
-  // The source always hears that the drop did not complete, also after the event ran: a source
-  // that offered a move must not delete its file because of us.
-  event->setDropAction(Qt::IgnoreAction);
-  event->ignore();
+  const DragState drag = DragStateOf(*event);
+  std::vector<Text> paths;
+  if (drag.fileList)
+    paths = DroppedPaths(*event->mimeData());
+  const window::DropEffect reported = main_ != nullptr
+                                          ? main_->DropFiles(paths, drag.keys, drag.allowed)
+                                          : window::DropEffect::kNone;
+  AnswerWith(*event, reported);
 }
 
 }  // namespace platform::qt

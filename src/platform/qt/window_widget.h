@@ -14,9 +14,6 @@ namespace platform::qt {
 
 class WindowWidget final : public QWidget {
  public:
-  static constexpr int kWidth = 358;
-  static constexpr int kHeight = 249;
-
   WindowWidget();
 
   // Routes input to `mainWindow` and paints its canvas; null detaches (after the window has

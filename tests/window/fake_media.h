@@ -1,5 +1,5 @@
-// Recording fakes for driving the main window without a display: the front end's ports and a
-// picture service with synthetic pictures and hand-driven players.
+// A picture service with synthetic pictures and hand-driven players, for driving the main window
+// without a display (the null front end's RecordingPorts stand in for the front end).
 #pragma once
 
 #include <cstdint>
@@ -14,88 +14,15 @@
 #include <vector>
 
 #include "common/image.h"
-#include "platform/ports.h"
+#include "platform/null/null_ports.h"
 #include "window/media.h"
 
 namespace windowtest {
 
 using imaging::Pixel;
-
-// Thrown by FakePorts::FatalError, which must not return.
-struct FatalErrorCalled : std::runtime_error {
-  explicit FatalErrorCalled(const std::string& message) : std::runtime_error(message) {}
-};
-
-struct LabelDraw {
-  Rect box;
-  Rect clip;
-  Text text;
-  Pixel colour;
-  platform::LabelLines lines;
-};
-
-// Records every call. DrawLabelText paints one pixel of the label's colour per byte of text, in
-// a row starting at the box's left edge (the box's middle row for one-line labels, its top row
-// for wrapped ones), clipped to `clip`, so tests can see where text was drawn and that it is
-// gone after a repaint.
-class FakePorts : public platform::Ports {
- public:
-  void Present(const Rect& area) override {
-    std::lock_guard lock(mutex);
-    presented.push_back(area);
-  }
-  void StartWindowMove() override { ++windowMoves; }
-  void SetTimer(std::int32_t timerId, int periodMs) override {
-    timerCalls.emplace_back(timerId, periodMs);
-  }
-  void DrawLabelText(imaging::Image& canvas, const Rect& box, const Rect& clip, const Text& text,
-                     Pixel colour, platform::LabelLines lines) override {
-    labelDraws.push_back(LabelDraw{box, clip, text, colour, lines});
-    const int y = lines == platform::LabelLines::kSingleCentred ? box.y + box.height / 2 : box.y;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const int x = box.x + static_cast<int>(i);
-      if (x >= clip.x && x < clip.x + clip.width && y >= clip.y && y < clip.y + clip.height) {
-        canvas.at(x, y) = colour;
-      }
-    }
-  }
-  void Post(std::function<void()> task) override { posted.push_back(std::move(task)); }
-  void Quit(int exitCode) override { quits.push_back(exitCode); }
-  [[noreturn]] void FatalError(const Text& message) override {
-    fatalMessages.push_back(message);
-    throw FatalErrorCalled(message);
-  }
-  void OpenWebPage(const Text& address) override { openedPages.push_back(address); }
-  void RegisterDropTarget() override { ++dropRegistrations; }
-
-  // Runs the posted tasks, as the event loop would once the current event is handled.
-  void RunPosted() {
-    std::vector<std::function<void()>> tasks;
-    tasks.swap(posted);
-    for (auto& task : tasks)
-      task();
-  }
-
-  std::vector<Rect> Presented() {
-    std::lock_guard lock(mutex);
-    return presented;
-  }
-  void ClearPresented() {
-    std::lock_guard lock(mutex);
-    presented.clear();
-  }
-
-  std::mutex mutex;  // Present comes from player threads too
-  std::vector<Rect> presented;
-  int windowMoves = 0;
-  std::vector<std::pair<std::int32_t, int>> timerCalls;
-  std::vector<LabelDraw> labelDraws;
-  std::vector<std::function<void()>> posted;
-  std::vector<int> quits;
-  std::vector<Text> fatalMessages;
-  std::vector<Text> openedPages;
-  int dropRegistrations = 0;
-};
+using platform::null::FatalErrorRaised;
+using platform::null::LabelDraw;
+using platform::null::RecordingPorts;
 
 // Synthetic pictures: the bytes {'P', w, h, r, g, b, a, animated} decode to a w x h picture of
 // one colour, animated when the last byte is 1. Anything else does not decode.
