@@ -14,7 +14,7 @@ WindowFrame MainWindowFrame() {
 }
 
 Rect CentredOn(const Rect& screen, int width, int height) {
-  // Halves rounded towards the screen's top-left corner, in 64-bit so no size overflows.
+  // Integer halves (truncated), in 64-bit so that no size overflows.
   const std::int64_t x = screen.x + (std::int64_t{screen.width} - width) / 2;
   const std::int64_t y = screen.y + (std::int64_t{screen.height} - height) / 2;
   return Rect{static_cast<int>(x), static_cast<int>(y), width, height};
