@@ -1,5 +1,5 @@
 #!/bin/sh
-# run-fuzzer.sh <harness> <seconds> [seed folders...]
+# run-fuzzer.sh <harness> <seconds> [libFuzzer flags and seed folders...]
 # Runs a libFuzzer harness for a while from the seeds. New inputs go to a scratch folder, so
 # the committed corpus stays as it is. Any crash, leak, time-out or out-of-memory fails.
 set -u

@@ -39,7 +39,7 @@ window::EventWiring WireHandlers(platform::Ports& ports, const Constants& consta
   events.Connect(ids::MainWindow, EventKind::kCreated,
                  [&ports](const EventArgs&) { HandleCreated(ports); });
   events.Connect(ids::拖放对象1, EventKind::kGotFile, [&constants, &drop](const EventArgs& e) {
-    HandleGotFile(e.text, constants.iconPlace, drop);
+    HandleGotFile(e.text, constants.iconPlace, constants.winePrefix, drop);
   });
   events.Connect(ids::图形按钮2, EventKind::kClicked, [&constants](const EventArgs&) {
     HandleScanClick(constants.reputationServiceHost);
@@ -60,7 +60,7 @@ window::EventWiring WireHandlers(platform::Ports& ports, const Constants& consta
 
 Constants BuiltInConstants() {
   return Constants{CHASHA_REPUTATION_SERVICE_HOST, CHASHA_HINT_PAGE_ADDRESS,
-                   platform::IconFilePlace()};
+                   platform::IconFilePlace(), platform::WinePrefixFolder()};
 }
 
 int ProgramStart(platform::Ports& ports, const Constants& constants,

@@ -17,9 +17,11 @@ struct Constants {
   Text reputationServiceHost;                    // host[:port] asked for file reputations
   Text hintPageAddress;                          // page opened by the hint label
   std::optional<platform::IconPlace> iconPlace;  // where a dropped file's icon is written
+  Text winePrefix;  // where a shortcut's drive letters lead (GB18030; empty: nowhere)
 };
 
-// The shipped values: the build options and the per-user icon file (platform/user_folders.h).
+// The shipped values: the build options, the per-user icon file and the user's Wine prefix
+// (platform/user_folders.h).
 Constants BuiltInConstants();
 
 // Starts the program: builds the main window (raising its created event), hands it to `show`

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/byte_reader.h"
+#include "intake/shell_items.h"
 #include "text/encoding.h"
 
 namespace intake {
@@ -236,10 +237,15 @@ std::optional<ShellLink> ReadShellLink(std::span<const std::uint8_t> bytes) {
   if (!flags || !reader.seek(kHeaderSize))
     return std::nullopt;
 
+  std::span<const std::uint8_t> id_list;
   if (*flags & kHasLinkTargetIdList) {
     auto id_list_size = reader.u16();
-    if (!id_list_size || !reader.skip(*id_list_size))
+    if (!id_list_size)
       return std::nullopt;
+    auto items = reader.bytes(*id_list_size);
+    if (!items)
+      return std::nullopt;
+    id_list = *items;
   }
 
   std::optional<Text> path;
@@ -271,11 +277,15 @@ std::optional<ShellLink> ReadShellLink(std::span<const std::uint8_t> bytes) {
       link.arguments = std::move(*value);
   }
 
+  // The target: LinkInfo's path, else the environment-variable form, else the path that the
+  // item ID list names.
   Text environment_target = ReadExtraData(reader);
   if (path && !path->empty()) {
     link.target_path = std::move(*path);
-  } else {
+  } else if (!environment_target.empty()) {
     link.target_path = std::move(environment_target);
+  } else {
+    link.target_path = ShellItemListPath(id_list);
   }
   return link;
 }

@@ -1,7 +1,9 @@
 // Reader of Windows shortcut files (the Shell Link binary format, ".lnk").
 //
 // It answers what the shell's link object reports for a stored shortcut: the target path (the
-// UNC form first when the target lies on a network share) and the argument string. Texts come
+// UNC form first when the target lies on a network share) and the argument string. The target
+// comes from LinkInfo, else from the environment-variable block, else from the item ID list
+// (shell_items.h). Texts come
 // out in GB18030: UTF-16 strings are converted; ANSI strings are taken as stored, since the
 // shortcuts this program meets were written in the GBK code page.
 #pragma once

@@ -5,14 +5,10 @@
 
 #include "intake/file_ops.h"
 #include "intake/shell_link.h"
-#include "text/encoding.h"
 
 namespace intake {
 namespace {
 
-// The shell loads a shortcut only from a path that fits its 260-unit buffer with the
-// terminator.
-constexpr std::size_t kMaxShortcutPathUnits = 259;
 // The target path and the arguments are each taken into a 1024-byte buffer.
 constexpr std::size_t kMaxResultPartBytes = 1023;
 // Shortcut files are a few kilobytes; anything far larger is not one.
@@ -69,10 +65,9 @@ Text ShortcutFileFor(const Text& path) {
 }
 
 Text ResolveShortcutTarget(const Text& path) {
-  const Text file = ShortcutFileFor(path);
-  if (text::Gb18030ToUtf16(file).size() > kMaxShortcutPathUnits)
-    return {};
-  auto bytes = ReadFileUpTo(file, kMaxShortcutFileSize);
+  // Any path the file system accepts is read: the 259-unit limit of the shell's buffer is
+  // Windows' own.
+  auto bytes = ReadFileUpTo(ShortcutFileFor(path), kMaxShortcutFileSize);
   if (!bytes)
     return {};
   auto link = ReadShellLink(*bytes);

@@ -11,8 +11,8 @@ Text ShortcutFileFor(const Text& path);
 
 // The stored target path of the shortcut, one space, and its arguments ("C:\Tools\app.exe -x";
 // a shortcut without arguments gives the path and one trailing space). Empty when the file is
-// missing, damaged or not a shortcut, or when its path is longer than the shell accepts
-// (259 UTF-16 units). The stored path is returned as it is, whether or not the target exists.
+// missing, damaged or not a shortcut. The stored path is returned as it is, whether or not the
+// target exists.
 Text ResolveShortcutTarget(const Text& path);
 
 }  // namespace intake

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "common/types.h"
 
@@ -48,6 +49,10 @@ struct PathEntry {
   std::int64_t size = 0;
 };
 std::optional<PathEntry> LookUpPath(const Text& path);
+
+// The names in a folder (without "." and ".."), in the core's code page; empty when the folder
+// cannot be listed.
+std::vector<Text> FolderEntries(const Text& folder);
 
 // Makes the file at `path` hold exactly `bytes`, or leaves it as it was.
 //

@@ -16,4 +16,8 @@ struct IconPlace {
 };
 std::optional<IconPlace> IconFilePlace();
 
+// The folder of the user's Wine prefix, whose dosdevices/ map drive letters to folders here
+// (GB18030); empty where there is none, or where drive letters are the system's own.
+Text WinePrefixFolder();
+
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "app/handlers/handle_scan_click.h"
 #include "app/handlers/handle_walking_figure.h"
 #include "intake/md5.h"
+#include "intake/shell_link_builder.h"
 #include "platform/null/null_ports.h"
 #include "resources/artwork.h"
 #include "support/fixtures.h"
@@ -47,6 +49,13 @@ Bytes Bytes_(std::span<const std::uint8_t> s) {
 
 const Text kEmptyMd5 = "d41d8cd98f00b204e9800998ecf8427e";
 
+// A shortcut whose LinkInfo names `target`, with `arguments` (GB18030).
+Bytes ShortcutTo(const Text& target, const Text& arguments) {
+  using namespace shell_link_test;
+  return Concat({Header(kHasLinkInfo | kHasArguments | kIsUnicode), LocalLinkInfo(target, ""),
+                 UnicodeString(text::Gb18030ToUtf16(arguments)), Terminal()});
+}
+
 Text NameAndSize(const Text& name, const Text& size) {
   return Gb("文件名：") + name + Gb("\r\n\r\n文件大小：") + size;
 }
@@ -55,7 +64,9 @@ class Handlers : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(window_.Load()); }
 
-  void Drop(const Text& eventText) { app::HandleGotFile(eventText, iconPlace_, drop_); }
+  void Drop(const Text& eventText) {
+    app::HandleGotFile(eventText, iconPlace_, Native(winePrefix_), drop_);
+  }
   fs::path iconPath() const { return cache_.path() / "chasha" / "1.ico"; }
   fs::path Write(const std::string& name, const std::string& content) {
     const fs::path p = files_ / name;
@@ -71,6 +82,7 @@ class Handlers : public testing::Test {
   platform::null::RecordingPorts ports_;
   window::MainWindow window_{ports_, {}, app::DefaultPictureMedia()};
   app::DropState drop_;
+  fs::path winePrefix_;  // none unless a test makes one
   TempDir files_;
   TempDir cache_;
   std::optional<platform::IconPlace> iconPlace_ =
@@ -170,22 +182,36 @@ TEST_F(Handlers, EmptyFileGetsTheDigestOfEmptyInput) {
   EXPECT_EQ(ReadText(ids::透明标签3), NameAndSize("empty.bin", "0"));
 }
 
-TEST_F(Handlers, NameIsCutAtTheLastSlashOrBackslash) {
+// A dropped path is a path of this system, cut at "/"; a shortcut's text is a Windows path,
+// cut at "\" even where its arguments hold a "/".
+TEST_F(Handlers, NameIsCutAtTheSeparatorOfItsKindOfPath) {
   struct Case {
     Text path, name;
   };
-  const Case cases[] = {
+  const Case drops[] = {
       {"plain", "plain"},
-      {"C:\\data\\setup.exe", "setup.exe"},
       {"/tmp/a\\b/c", "c"},
-      {"/tmp/a/b\\c", "c"},
-      {"C:\\data\\", ""},
+      {"/tmp/a/b\\c", "b\\c"},
+      {"/tmp/data/", ""},
       // A backslash byte inside a double-byte character does not split it.
       {"/x/\x95\x5C.exe", "\x95\x5C.exe"},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : drops) {
     Drop(c.path);
     EXPECT_EQ(ReadText(ids::透明标签3), NameAndSize(c.name, "-1")) << c.path;
+  }
+  const Case shortcuts[] = {
+      {"C:\\Windows\\System32\\cmd.exe /k", "cmd.exe /k"},
+      {"C:\\Tools\\app.exe -o a/b", "app.exe -o a/b"},
+  };
+  for (const Case& c : shortcuts) {
+    const std::size_t space = c.path.find(' ');
+    const Bytes link = ShortcutTo(c.path.substr(0, space), c.path.substr(space + 1));
+    const fs::path lnk = files_.path() / "target.lnk";
+    testsupport::WriteFileBytes(lnk, link);
+    Drop(Native(lnk));
+    EXPECT_EQ(ReadText(ids::编辑框1), c.path);
+    EXPECT_EQ(ReadText(ids::透明标签3), NameAndSize(c.name, std::to_string(link.size()))) << c.path;
   }
 }
 
@@ -217,6 +243,84 @@ TEST_F(Handlers, DamagedShortcutLeavesAnEmptyTarget) {
   EXPECT_EQ(ReadText(ids::编辑框1), "");
   EXPECT_EQ(ReadText(ids::编辑框2), "");
   EXPECT_EQ(ReadText(ids::透明标签3), NameAndSize("", "14"));
+}
+
+// A shortcut made on Windows names its target on a drive letter; a Wine prefix holds the
+// drives here, each through its dosdevices entry.
+class WineDrive : public Handlers {
+ protected:
+  void SetUp() override {
+    Handlers::SetUp();
+    winePrefix_ = wine_.path();
+    fs::create_directories(wine_.path() / "dosdevices");
+    fs::create_directories(wine_.path() / "drive_c" / "xt");
+    fs::create_directory_symlink("../drive_c", wine_.path() / "dosdevices" / "c:");
+    fs::create_directory_symlink("/", wine_.path() / "dosdevices" / "z:");
+  }
+  fs::path DropShortcut(const Bytes& link) {
+    const fs::path lnk = files_.path() / "target.lnk";
+    testsupport::WriteFileBytes(lnk, link);
+    Drop(Native(lnk));
+    return lnk;
+  }
+  TempDir wine_;
+};
+
+TEST_F(WineDrive, ShortcutTargetIsReadFromThePrefixButShownAsStored) {
+  const fs::path exe = wine_.path() / "drive_c" / "xt" / "xt.exe";
+  fs::copy_file(testsupport::FixturesDir() / "pe/groups-pe64.exe", exe);
+  const fs::path lnk = DropShortcut(ShortcutTo("C:\\xt\\xt.exe", ""));
+  EXPECT_EQ(ReadText(ids::编辑框1), "C:\\xt\\xt.exe");
+  EXPECT_EQ(drop_.resolvedTargetPath, "C:\\xt\\xt.exe");
+  EXPECT_EQ(ReadText(ids::编辑框2), intake::Md5Hex(testsupport::ReadFileBytes(exe)));
+  const Bytes icon = ReadPicture(ids::图片框1);
+  EXPECT_FALSE(icon.empty()) << "no icon from the target in the prefix";
+  EXPECT_EQ(icon, testsupport::ReadFileBytes(iconPath()));
+  EXPECT_EQ(ReadText(ids::透明标签3), NameAndSize("xt.exe", std::to_string(fs::file_size(lnk))));
+}
+
+TEST_F(WineDrive, EachKindOfTargetFindsItsFileOrKeepsNone) {
+  using namespace shell_link_test;
+  const fs::path exe = wine_.path() / "drive_c" / "xt" / "xt.exe";
+  testsupport::WriteFileBytes(exe, {'M', 'Z', 1, 2, 3});
+  const Text exeMd5 = intake::Md5Hex(testsupport::ReadFileBytes(exe));
+  // Z: is the root of this system, as in a fresh prefix.
+  const fs::path here = Write("here.exe", "here");
+  Text onZ = "Z:" + Native(here);
+  std::replace(onZ.begin(), onZ.end(), '/', '\\');
+  const struct {
+    const char* what;
+    Bytes link;
+    Text target;
+    Text digest;
+  } cases[] = {
+      {"a lowercase drive letter", ShortcutTo("c:\\xt\\xt.exe", ""), "c:\\xt\\xt.exe", exeMd5},
+      {"names in another case than on disk", ShortcutTo("C:\\XT\\Xt.EXE", ""), "C:\\XT\\Xt.EXE",
+       exeMd5},
+      {"a target named only by the item ID list",
+       Concat({Header(kHasIdList),
+               IdListOf({MyComputer(), Volume("C:\\"), FileEntry("XT", u"xt"),
+                         FileEntry("XT.EXE", u"xt.exe")}),
+               Terminal()}),
+       "C:\\xt\\xt.exe", exeMd5},
+      {"the Z: drive", ShortcutTo(onZ, ""), onZ, intake::Md5Hex(Bytes{'h', 'e', 'r', 'e'})},
+      {"a file missing from the prefix", ShortcutTo("C:\\xt\\gone.exe", ""), "C:\\xt\\gone.exe",
+       ""},
+      {"a drive the prefix lacks", ShortcutTo("Q:\\xt\\xt.exe", ""), "Q:\\xt\\xt.exe", ""},
+      // The worm's shape: a target with arguments names no file, so it gets no digest.
+      {"a target with arguments",
+       Concat({Header(kHasIdList | kHasArguments | kIsUnicode),
+               IdListOf({MyComputer(), Volume("C:\\"), FileEntry("XT", u"xt"),
+                         FileEntry("XT.EXE", u"xt.exe")}),
+               UnicodeString(u"/c start .\\x.vbs"), Terminal()}),
+       "C:\\xt\\xt.exe /c start .\\x.vbs", ""},
+  };
+  for (const auto& c : cases) {
+    Drop(Native(Write("first.txt", "x")));  // leave a digest that must not survive
+    DropShortcut(c.link);
+    EXPECT_EQ(ReadText(ids::编辑框1), c.target) << c.what;
+    EXPECT_EQ(ReadText(ids::编辑框2), c.digest) << c.what;
+  }
 }
 
 // The scan, against a real server on loopback.

@@ -1,8 +1,10 @@
 // The scan from the click to the screen: the request the reputation service receives, each
 // verdict's sentence and icon, and the walk of the figure that the first scan starts.
 #include <algorithm>
+#include <filesystem>
 #include <thread>
 
+#include "intake/shell_link_builder.h"
 #include "program_fixture.h"
 #include "support/loopback_server.h"
 
@@ -45,6 +47,36 @@ TEST_F(ScanTest, RequestCarriesTheDroppedFilesDigest) {
   };
   EXPECT_TRUE(has("User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)"));
   EXPECT_TRUE(has("Accept: */*"));
+}
+
+// A shortcut made on Windows to C:\xt\xt.exe, dropped by a user whose Wine prefix holds that
+// program: the window shows the program's icon and the scan sends the program's digest.
+TEST_F(ScanTest, ShortcutToADriveLetterIsReadThroughTheWinePrefix) {
+  namespace fs = std::filesystem;
+  using namespace shell_link_test;
+  const fs::path prefix = temp_->path() / "wine";
+  fs::create_directories(prefix / "dosdevices");
+  fs::create_directories(prefix / "drive_c" / "xt");
+  fs::create_directory_symlink("../drive_c", prefix / "dosdevices" / "c:");
+  const fs::path exe = prefix / "drive_c" / "xt" / "xt.exe";
+  fs::copy_file(testsupport::FixturesDir() / "pe" / "groups-pe64.exe", exe);
+  const Bytes link =
+      Concat({Header(kHasLinkInfo | kIsUnicode), LocalLinkInfo("C:\\xt\\xt.exe", ""), Terminal()});
+  const fs::path lnk = temp_->path() / "xt.lnk";
+  testsupport::WriteFileBytes(lnk, link);
+
+  Launch({{"WINEPREFIX", prefix.string()}});
+  constexpr Area kFileIcon{18, 47, 56, 48};
+  ASSERT_EQ(CountUnlike(Shot(kFileIcon), 0xFFFFFFFF, 8), 0) << "icon box not blank at start";
+  Drop({lnk.string()});
+  EXPECT_TRUE(
+      WaitUntil([&] { return CountUnlike(Shot(kFileIcon), 0xFFFFFFFF, 8) > 100; }, seconds(10)))
+      << "no icon: " << SavePicture(Shot(), "wine-shortcut");
+  const Bytes program = testsupport::ReadFileBytes(exe);
+  const testsupport::RequestHead head = testsupport::ParseRequestHead(Scan());
+  EXPECT_EQ(head.requestLine, "GET /secure/isAnalysised?md5=" +
+                                  Md5HexOf(std::string(program.begin(), program.end())) +
+                                  "&sha1= HTTP/1.0");
 }
 
 // The dropped path reaches the file intact whatever its characters: percent-encoded in the

@@ -1,11 +1,14 @@
 #include "intake/file_ops.h"
+#include "platform/files.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "support/fixtures.h"
 #include "text/encoding.h"
@@ -101,6 +104,22 @@ TEST(FileSizeOf, ReportsSizesBeyondThirtyTwoBitsInFull) {
   ASSERT_EQ(::ftruncate(fd, size), 0);
   ::close(fd);
   EXPECT_EQ(intake::FileSizeOf(CorePath(path)), size);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FolderEntries, ListsNamesInTheCorePageWithoutDotEntries) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "工具");
+  WriteFileBytes(dir / "a.exe", {});
+  std::vector<Text> names = platform::FolderEntries(CorePath(dir.path()));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<Text>{"a.exe", text::Utf8ToGb18030("工具")}));
+  EXPECT_TRUE(platform::FolderEntries(CorePath(dir / "missing")).empty());
+  EXPECT_TRUE(platform::FolderEntries(CorePath(dir / "a.exe")).empty());
+  EXPECT_TRUE(platform::FolderEntries("").empty());
 }
 
 }  // namespace

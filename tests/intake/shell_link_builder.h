@@ -30,6 +30,10 @@ inline void PutU32At(Bytes& out, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i)
     out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
+inline void PutU16At(Bytes& out, std::size_t at, std::uint32_t v) {
+  out[at] = static_cast<std::uint8_t>(v);
+  out[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
 inline void PutAnsiZ(Bytes& out, const std::string& s) {
   out.insert(out.end(), s.begin(), s.end());
   out.push_back(0);
@@ -171,6 +175,109 @@ inline Bytes EnvironmentBlock(const std::string& ansi, const std::u16string& uni
 
 inline Bytes Terminal() {
   return Bytes(4, 0);
+}
+
+// Item ID lists.
+
+// One shell item: its size, its class type and the rest.
+inline Bytes Item(std::uint8_t type, const Bytes& rest) {
+  Bytes out;
+  PutU16(out, static_cast<std::uint32_t>(3 + rest.size()));
+  out.push_back(type);
+  out.insert(out.end(), rest.begin(), rest.end());
+  return out;
+}
+
+// A root item with a class id given as stored.
+inline Bytes RootItem(std::initializer_list<int> clsid) {
+  Bytes rest{0x50};  // sort index
+  for (int b : clsid)
+    rest.push_back(static_cast<std::uint8_t>(b));
+  return Item(0x1F, rest);
+}
+inline Bytes MyComputer() {
+  return RootItem({0xE0, 0x4F, 0xD0, 0x20, 0xEA, 0x3A, 0x69, 0x10, 0xA2, 0xD8, 0x08, 0x00, 0x2B,
+                   0x30, 0x30, 0x9D});
+}
+inline Bytes NetworkRoot() {
+  return RootItem({0x0D, 0x1A, 0x2C, 0xF0, 0x21, 0xBE, 0x50, 0x43, 0x88, 0xB0, 0x73, 0x67, 0xFC,
+                   0x96, 0xEF, 0x3C});
+}
+
+// A volume item named like "C:" (a 20-byte name field and two more bytes).
+inline Bytes Volume(const std::string& drive, std::uint8_t type = 0x2F) {
+  Bytes rest(drive.begin(), drive.end());
+  rest.resize(22, 0);
+  return Item(type, rest);
+}
+
+inline Bytes NetworkLocation(std::uint8_t type, const std::string& location) {
+  Bytes rest{0x00, 0x01};  // unknown, flags
+  PutAnsiZ(rest, location);
+  rest.push_back(0);
+  return Item(type, rest);
+}
+
+// A file entry item: the primary name in ANSI (as stored, GBK) or UTF-16 (class type flag
+// 0x04), then, when `version` is not 0, a 0xBEEF0004 extension block of that version holding
+// `long_name`. `signature` lets a test store another block in its place.
+struct FileEntrySpec {
+  std::string primary;
+  std::u16string unicode_primary;  // used when not empty
+  std::u16string long_name;
+  int version = 9;
+  std::uint32_t signature = 0xBEEF0004;
+  std::uint8_t type = 0x32;
+};
+inline Bytes FileEntry(const FileEntrySpec& spec) {
+  const bool unicode = !spec.unicode_primary.empty();
+  Bytes rest(11, 0);  // unknown, file size, modification time, attributes
+  if (unicode) {
+    PutUnicodeZ(rest, spec.unicode_primary);
+  } else {
+    PutAnsiZ(rest, spec.primary);
+    if ((3 + rest.size()) % 2 != 0)
+      rest.push_back(0);
+  }
+  if (spec.version != 0) {
+    const std::size_t block_at = 3 + rest.size();
+    Bytes block;
+    PutU16(block, 0);  // size, set below
+    PutU16(block, static_cast<std::uint32_t>(spec.version));
+    PutU32(block, spec.signature);
+    block.resize(block.size() + 8 + 2, 0);  // creation, access, unknown
+    if (spec.version >= 7)
+      block.resize(block.size() + 18, 0);  // unknown, file reference, unknown
+    PutU16(block, 0);                      // long string size
+    if (spec.version >= 9)
+      block.resize(block.size() + 4, 0);
+    if (spec.version >= 8)
+      block.resize(block.size() + 4, 0);
+    PutUnicodeZ(block, spec.long_name);
+    PutU16(block, static_cast<std::uint32_t>(block_at));  // version offset
+    block[0] = static_cast<std::uint8_t>(block.size());
+    block[1] = static_cast<std::uint8_t>(block.size() >> 8);
+    rest.insert(rest.end(), block.begin(), block.end());
+  }
+  return Item(static_cast<std::uint8_t>(spec.type | (unicode ? 0x04 : 0x00)), rest);
+}
+inline Bytes FileEntry(const std::string& short_name, const std::u16string& long_name) {
+  return FileEntry(FileEntrySpec{short_name, u"", long_name});
+}
+
+// The items followed by the terminal item.
+inline Bytes ItemList(std::initializer_list<Bytes> items) {
+  Bytes out = Concat(items);
+  PutU16(out, 0);
+  return out;
+}
+// A LinkTargetIDList: its size, then the items and the terminal item.
+inline Bytes IdListOf(std::initializer_list<Bytes> items) {
+  const Bytes list = ItemList(items);
+  Bytes out;
+  PutU16(out, static_cast<std::uint32_t>(list.size()));
+  out.insert(out.end(), list.begin(), list.end());
+  return out;
 }
 
 }  // namespace shell_link_test

@@ -7,6 +7,7 @@
 
 #include "shell_link_builder.h"
 #include "support/fixtures.h"
+#include "text/encoding.h"
 
 namespace {
 
@@ -80,6 +81,27 @@ TEST(ReadShellLink, ReadsTheTargetFromEachKindOfLinkInfo) {
        Concat({Header(kHasLinkInfo | kHasExpString), LocalLinkInfo("C:\\Windows\\a.exe", ""),
                EnvironmentBlock("%windir%\\a.exe", u"%windir%\\a.exe"), Terminal()}),
        "C:\\Windows\\a.exe", ""},
+      {"without LinkInfo the item ID list names the target",
+       Concat({Header(kHasIdList),
+               IdListOf({MyComputer(), Volume("C:\\"), FileEntry("PROGRA~1", u"Program Files"),
+                         FileEntry("xt", u"xt"), FileEntry("xt.exe", u"")}),
+               Terminal()}),
+       "C:\\Program Files\\xt\\xt.exe", ""},
+      {"LinkInfo that the flags say to ignore gives way to the item ID list",
+       Concat({Header(kHasIdList | kHasLinkInfo | kForceNoLinkInfo),
+               IdListOf({MyComputer(), Volume("D:\\"), FileEntry("NEW.EXE", u"new.exe")}),
+               LocalLinkInfo("C:\\old.exe", ""), Terminal()}),
+       "D:\\new.exe", ""},
+      {"the environment target wins over the item ID list",
+       Concat({Header(kHasIdList | kHasExpString),
+               IdListOf({MyComputer(), Volume("C:\\"), FileEntry("A.EXE", u"a.exe")}),
+               EnvironmentBlock("%windir%\\b.exe", u""), Terminal()}),
+       "%windir%\\b.exe", ""},
+      {"LinkInfo wins over the item ID list",
+       Concat({Header(kHasIdList | kHasLinkInfo),
+               IdListOf({MyComputer(), Volume("C:\\"), FileEntry("A.EXE", u"a.exe")}),
+               LocalLinkInfo("C:\\b.exe", ""), Terminal()}),
+       "C:\\b.exe", ""},
       {"a link may end without the terminal block",
        Concat({Header(kHasLinkInfo), LocalLinkInfo("C:\\a", "")}), "C:\\a", ""},
       {"an extra-data block whose size runs past the end is ignored",
@@ -168,6 +190,23 @@ TEST(ReadShellLink, RefusesBrokenShareNames) {
   // NetNameOffset pointing past the CommonNetworkRelativeLink.
   PutU32At(link, kLinkInfoAt + network_at + 8, 0x400);
   EXPECT_EQ(Show(intake::ReadShellLink(link)), "(not a link)");
+}
+
+// The shortcut of the USB worms: no LinkInfo, an item ID list to cmd.exe, and a long command
+// line as its arguments.
+TEST(ReadShellLink, ReadsTheWormShapedShortcut) {
+  std::u16string arguments = u"/c start \"\" \".\\WindowsServices\\helper.vbs\" & start explorer ";
+  arguments += std::u16string(600, u' ') + u"\"USB Drive\"";
+  const Bytes link =
+      Concat({Header(kHasIdList | kHasArguments | kIsUnicode | 0x40 /* icon location */),
+              IdListOf({MyComputer(), Volume("C:\\"), FileEntry("WINDOWS", u"Windows"),
+                        FileEntry("system32", u"system32"), FileEntry("cmd.exe", u"cmd.exe")}),
+              UnicodeString(arguments), UnicodeString(u"%SystemRoot%\\System32\\shell32.dll"),
+              Terminal()});
+  const auto read = intake::ReadShellLink(link);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->target_path, "C:\\Windows\\system32\\cmd.exe");
+  EXPECT_EQ(read->arguments, text::Utf16ToGb18030(arguments));
 }
 
 // Every prefix of a real shortcut: the reader never reads past what it is given, and a prefix

@@ -132,34 +132,26 @@ TEST(ResolveShortcutTarget, GivesEmptyTextForWhatIsNoShortcut) {
   }
 }
 
-// The shell loads a shortcut only when its path fits 259 UTF-16 units; the limit counts
-// units, not the bytes of the path.
-TEST(ResolveShortcutTarget, LoadsOnlyPathsOfAtMost259Utf16Units) {
+// The shell's 259-unit limit on a shortcut's own path is Windows' own: here a shortcut is read
+// from any path the file system accepts, in folders of long Chinese names (well past 259
+// UTF-16 units and past 1000 bytes).
+TEST(ResolveShortcutTarget, ReadsShortcutsOnPathsLongerThanWindowsAllows) {
   TempDir dir;
-  const std::u16string base = text::Gb18030ToUtf16(CorePath(dir.path()));
-  std::filesystem::path folder = dir.path();
-  std::size_t units = base.size();
-  // Folders of 40 Chinese characters (120 UTF-8 bytes each) until little room is left.
   const std::string chunk = [] {
     std::string s;
-    for (int i = 0; i < 40; ++i)
-      s += "汉";
+    for (int i = 0; i < 80; ++i)
+      s += "汉";  // 240 bytes, 80 UTF-16 units
     return s;
   }();
-  while (units + 1 + 40 + 1 + 20 < 259) {
+  std::filesystem::path folder = dir.path();
+  for (int i = 0; i < 5; ++i)
     folder /= chunk;
-    units += 1 + 40;
-  }
   std::filesystem::create_directories(folder);
-  // Name "a...a.lnk" after the separator fills the path to exactly 259 units.
-  const std::size_t fill = 259 - units - 1 - 4;
-  const auto fits = folder / (std::string(fill, 'a') + ".lnk");
-  const auto too_long = folder / (std::string(fill + 1, 'a') + ".lnk");
-  ASSERT_EQ(text::Gb18030ToUtf16(CorePath(fits)).size(), 259u);
-  WriteFileBytes(fits, AppLink(u""));
-  WriteFileBytes(too_long, AppLink(u""));
-  EXPECT_EQ(intake::ResolveShortcutTarget(CorePath(fits)), "C:\\Tools\\app.exe ");
-  EXPECT_EQ(intake::ResolveShortcutTarget(CorePath(too_long)), "");
+  const auto deep = folder / (std::string(200, 'a') + ".lnk");
+  ASSERT_GT(text::Gb18030ToUtf16(CorePath(deep)).size(), 600u);
+  ASSERT_GT(deep.string().size(), 1000u);
+  WriteFileBytes(deep, AppLink(u"-x"));
+  EXPECT_EQ(intake::ResolveShortcutTarget(CorePath(deep)), "C:\\Tools\\app.exe -x");
 }
 
 // Target path and arguments each come through a 1024-byte buffer: at most 1023 bytes, and a

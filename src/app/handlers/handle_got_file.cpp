@@ -1,12 +1,13 @@
 #include "app/handlers/handle_got_file.h"
 
-#include <algorithm>
 #include <optional>
 
 #include "intake/file_ops.h"
 #include "intake/md5.h"
 #include "intake/save_file_icon.h"
 #include "intake/shortcut.h"
+#include "intake/shown_name.h"
+#include "intake/wine_drive.h"
 #include "platform/files.h"
 #include "text/encoding.h"
 #include "text/text_ops.h"
@@ -19,29 +20,33 @@ namespace {
 using window::PropertyKind;
 namespace ids = window::ids;
 using intake::FileSizeOf;
+using intake::FindOnWineDrive;
+using intake::FolderAccess;
 using intake::Md5OfFile;
+using intake::PathStyle;
 using intake::ReadWholeFile;
 using intake::ResolveShortcutTarget;
 using intake::SaveFileIconReport;
+using intake::ShownName;
 
 void WriteText(std::int32_t control, const Text& value) {
   window::WriteProperty(ids::MainWindow, control, PropertyKind::kText, value);
 }
 
-// The digest of the file named in 编辑框1, or nothing when the file cannot be read: a scan must
-// never show the verdict of some other content (the empty input's) for a file not read.
-void DigestInspectedFile() {
-  const Text inspected = window::ReadText(ids::MainWindow, ids::编辑框1);
-  const std::optional<Text> digest = Md5OfFile(inspected);
+// The digest of `file`, or nothing when the file cannot be read: a scan must never show the
+// verdict of some other content (the empty input's) for a file not read.
+void DigestFile(const Text& file) {
+  const std::optional<Text> digest = Md5OfFile(file);
   WriteText(ids::编辑框2, digest.value_or(Text{}));
 }
 
-// The text after the last path separator: "\" (shortcut targets are Windows paths) or "/".
-Text NameOf(const Text& path) {
-  const std::int32_t length = text::TextLength(path);
-  const std::int32_t backslash = text::FindTextBackward(path, "\\", true);
-  const std::int32_t slash = text::FindTextBackward(path, "/", true);
-  return text::RightText(path, length - std::max(backslash, slash));
+// The file that a shortcut's target names here: on a drive letter, the file in the Wine
+// prefix when it is there (its names matched as Wine matches them); otherwise the target text
+// itself, as stored.
+Text FileForTarget(const Text& target, const Text& winePrefix) {
+  static const FolderAccess kFiles{[](const Text& path) { return FileSizeOf(path) >= 0; },
+                                   platform::FolderEntries};
+  return FindOnWineDrive(winePrefix, target, kFiles).value_or(target);
 }
 
 void ShowIcon(const Text& inspected, const std::optional<platform::IconPlace>& iconPlace) {
@@ -66,29 +71,36 @@ void HandleCreated(platform::Ports& ports) {
   ports.RegisterDropTarget();
 }
 
-void ApplyTargetPath(const DropState& state) {
+Text ApplyTargetPath(const DropState& state, const Text& winePrefix) {
   WriteText(ids::编辑框1, state.resolvedTargetPath);
-  DigestInspectedFile();
+  const Text file = FileForTarget(window::ReadText(ids::MainWindow, ids::编辑框1), winePrefix);
+  DigestFile(file);
+  return file;
 }
 
 void HandleGotFile(const Text& eventText, const std::optional<platform::IconPlace>& iconPlace,
-                   DropState& state) {
-  if (IsShortcutExtension(eventText)) {
+                   const Text& winePrefix, DropState& state) {
+  const bool shortcut = IsShortcutExtension(eventText);
+  Text opened;
+  if (shortcut) {
     state.resolvedTargetPath = text::TrimText(ResolveShortcutTarget(eventText));
-    ApplyTargetPath(state);
+    opened = ApplyTargetPath(state, winePrefix);
   } else {
     WriteText(ids::编辑框1, eventText);
-    DigestInspectedFile();
+    opened = window::ReadText(ids::MainWindow, ids::编辑框1);
+    DigestFile(opened);
   }
 
+  // The edit box keeps the path as delivered or stored; the icon comes from the file opened.
   const Text inspected = window::ReadText(ids::MainWindow, ids::编辑框1);
-  ShowIcon(inspected, iconPlace);
+  ShowIcon(opened, iconPlace);
 
   // The size is the delivered file's own: for a shortcut, the shortcut file's size.
   static const Text kNameCaption = text::Utf8ToGb18030("文件名：");
   static const Text kSizeCaption = text::Utf8ToGb18030("\r\n\r\n文件大小：");
   const Text size = text::NumberToText(FileSizeOf(eventText));
-  WriteText(ids::透明标签3, text::JoinText({kNameCaption, NameOf(inspected), kSizeCaption, size}));
+  const Text name = ShownName(inspected, shortcut ? PathStyle::kWindows : PathStyle::kNative);
+  WriteText(ids::透明标签3, text::JoinText({kNameCaption, name, kSizeCaption, size}));
 }
 
 }  // namespace app

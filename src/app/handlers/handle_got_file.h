@@ -21,11 +21,14 @@ void HandleCreated(platform::Ports& ports);
 // in the hidden edit boxes. `eventText` is one path, or several each followed by CR LF.
 // `iconPlace` is the icon file and its folder, which is made private to the user before the icon
 // is written; without it (or when the folder cannot be made private) no icon is written and the
-// icon box is cleared.
+// icon box is cleared. `winePrefix` is the Wine prefix whose drives a shortcut's target on a
+// drive letter is looked for in (empty: none).
 void HandleGotFile(const Text& eventText, const std::optional<platform::IconPlace>& iconPlace,
-                   DropState& state);
+                   const Text& winePrefix, DropState& state);
 
-// Shows and digests the resolved shortcut target held in `state`.
-void ApplyTargetPath(const DropState& state);
+// Shows the resolved shortcut target held in `state` and digests the file it names: the
+// target's file in the Wine prefix when the target is on a drive letter and that file exists
+// there, else the target text itself. Returns the file it digested.
+Text ApplyTargetPath(const DropState& state, const Text& winePrefix);
 
 }  // namespace app

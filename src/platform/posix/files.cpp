@@ -1,6 +1,7 @@
 // Files on POSIX: paths go to the system as UTF-8 bytes.
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -101,6 +102,22 @@ std::optional<PathEntry> LookUpPath(const Text& path) {
   if (path.empty() || ::stat(NativePath(path).c_str(), &st) != 0)
     return std::nullopt;
   return PathEntry{S_ISDIR(st.st_mode), static_cast<std::int64_t>(st.st_size)};
+}
+
+std::vector<Text> FolderEntries(const Text& folder) {
+  std::vector<Text> names;
+  if (folder.empty())
+    return names;
+  DIR* dir = ::opendir(NativePath(folder).c_str());
+  if (dir == nullptr)
+    return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..")
+      names.push_back(text::Utf8ToGb18030(name));
+  }
+  ::closedir(dir);
+  return names;
 }
 
 bool ReplaceFileAtomically(const Text& path, std::span<const std::uint8_t> bytes) {

@@ -36,4 +36,14 @@ std::optional<IconPlace> IconFilePlace() {
   return IconPlace{text::Utf8ToGb18030(folder), text::Utf8ToGb18030(folder + "/1.ico")};
 }
 
+Text WinePrefixFolder() {
+  // As Wine itself picks it: $WINEPREFIX, else ~/.wine. Wine refuses a prefix that is not an
+  // absolute path, and so does this.
+  if (const char* prefix = std::getenv("WINEPREFIX"); prefix != nullptr && *prefix != '\0')
+    return *prefix == '/' ? text::Utf8ToGb18030(prefix) : Text{};
+  if (const char* home = AbsolutePathFrom("HOME"))
+    return text::Utf8ToGb18030(std::string(home) + "/.wine");
+  return {};
+}
+
 }  // namespace platform

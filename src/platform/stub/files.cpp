@@ -27,6 +27,10 @@ std::optional<PathEntry> LookUpPath(const Text&) {
   return std::nullopt;
 }
 
+std::vector<Text> FolderEntries(const Text&) {
+  return {};
+}
+
 bool ReplaceFileAtomically(const Text&, std::span<const std::uint8_t>) {
   return false;
 }

@@ -7,4 +7,8 @@ std::optional<IconPlace> IconFilePlace() {
   return std::nullopt;
 }
 
+Text WinePrefixFolder() {
+  return {};
+}
+
 }  // namespace platform

@@ -68,3 +68,27 @@ TEST(IconFilePlace, FollowsTheUsersCacheThenRuntimeFolderAndNeverAShared) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WinePrefixFolder, IsWinePrefixElseTheHomesWineFolder) {
+  const struct {
+    const char* winePrefix;
+    const char* home;
+    const char* expected;
+  } cases[] = {
+      {"/opt/wine", "/home/u", "/opt/wine"},
+      {nullptr, "/home/u", "/home/u/.wine"},
+      {"", "/home/u", "/home/u/.wine"},
+      {"relative", "/home/u", ""},  // Wine refuses it too
+      {nullptr, nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    const ScopedVariable prefix("WINEPREFIX", c.winePrefix);
+    const ScopedVariable home("HOME", c.home);
+    EXPECT_EQ(platform::WinePrefixFolder(), c.expected)
+        << (c.winePrefix ? c.winePrefix : "-") << " " << (c.home ? c.home : "-");
+  }
+}
+
+}  // namespace
