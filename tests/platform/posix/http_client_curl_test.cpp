@@ -16,6 +16,7 @@
 #include "lookup/http_get.h"
 #include "platform/http_client.h"
 #include "support/loopback_server.h"
+#include "support/scoped_env.h"
 
 namespace platform {
 namespace {
@@ -51,32 +52,7 @@ HttpLimits ShortLimits() {
   return limits;
 }
 
-// Sets or clears an environment variable for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name))
-      old_ = old;
-    if (value) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testsupport::ScopedEnv;
 
 class CurlClient : public ::testing::Test {
  protected:
