@@ -87,7 +87,7 @@ void BM_ScanClick(benchmark::State& state) {
   }
   const Text host = Server().host();
   for (auto _ : state)
-    app::HandleScanClick(host);
+    app::HandleScanClick(host, ports);
 }
 BENCHMARK(BM_ScanClick)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -10,7 +10,8 @@ PACKAGES="build-essential cmake ninja-build pkg-config git clang-14 libclang-rt-
   qt6-base-dev libgl-dev libx11-dev libxtst-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick icoutils
-  xdg-utils openssl ca-certificates fonts-droid-fallback openbox"
+  xdg-utils openssl ca-certificates openbox
+  fonts-wqy-zenhei fonts-wqy-microhei fonts-droid-fallback libxfixes-dev"
 missing=""
 for p in $PACKAGES; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -38,11 +38,11 @@ window::EventWiring WireHandlers(platform::Ports& ports, const Constants& consta
   window::EventWiring events;
   events.Connect(ids::MainWindow, EventKind::kCreated,
                  [&ports](const EventArgs&) { HandleCreated(ports); });
-  events.Connect(ids::拖放对象1, EventKind::kGotFile, [&constants, &drop](const EventArgs& e) {
-    HandleGotFile(e.text, constants.iconPlace, constants.winePrefix, drop);
+  events.Connect(ids::拖放对象1, EventKind::kGotFile, [&](const EventArgs& e) {
+    HandleGotFile(e.text, constants.iconPlace, constants.winePrefix, drop, ports);
   });
-  events.Connect(ids::图形按钮2, EventKind::kClicked, [&constants](const EventArgs&) {
-    HandleScanClick(constants.reputationServiceHost);
+  events.Connect(ids::图形按钮2, EventKind::kClicked, [&ports, &constants](const EventArgs&) {
+    HandleScanClick(constants.reputationServiceHost, ports);
   });
   events.Connect(ids::时钟1, EventKind::kPeriodic, [](const EventArgs&) { HandleTimerTick(); });
   events.Connect(ids::透明标签4, EventKind::kLeftButtonPressed,
@@ -57,6 +57,10 @@ window::EventWiring WireHandlers(platform::Ports& ports, const Constants& consta
 }
 
 }  // namespace
+
+Text LoadFailureMessage() {
+  return text::Utf8ToGb18030("载入启动窗口失败");
+}
 
 Constants BuiltInConstants() {
   return Constants{CHASHA_REPUTATION_SERVICE_HOST, CHASHA_HINT_PAGE_ADDRESS,
@@ -74,7 +78,7 @@ int ProgramStart(platform::Ports& ports, const Constants& constants,
                                 DefaultPictureMedia());
   self = &mainWindow;
   if (!mainWindow.Load())
-    ports.FatalError(text::Utf8ToGb18030("载入启动窗口失败"));
+    ports.FatalError(LoadFailureMessage());
   if (!mainWindow.destroyed()) {
     show(mainWindow);
     runLoop();

@@ -20,6 +20,9 @@ struct Constants {
   Text winePrefix;  // where a shortcut's drive letters lead (GB18030; empty: nowhere)
 };
 
+// The message shown when the main window cannot be loaded, before the process ends with -1.
+Text LoadFailureMessage();
+
 // The shipped values: the build options, the per-user icon file and the user's Wine prefix
 // (platform/user_folders.h).
 Constants BuiltInConstants();

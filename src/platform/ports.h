@@ -38,11 +38,19 @@ class Ports {
   // time; late ticks are merged. Ticks arrive through MainWindow::TimerTick(timerId).
   virtual void SetTimer(std::int32_t timerId, int periodMs) = 0;
 
-  // Draws a label's text (GB18030) in the desktop's default GUI font onto `canvas`, inside
+  // Draws a label's text (GB18030) in the desktop's default GUI font, or one of the Windows GUI
+  // font's 12 pixels where the desktop's is larger, onto `canvas`, inside
   // `box` (the label's rectangle, in canvas coordinates) and clipped to `clip`, with mnemonic
   // prefixes processed ("&x" underlines x, "&&" shows "&").
   virtual void DrawLabelText(imaging::Image& canvas, const Rect& box, const Rect& clip,
                              const Text& text, imaging::Pixel colour, LabelLines lines) = 0;
+
+  // Runs `work` and returns when it has ended: the long part of a handler (a digest, a fetch).
+  // `work` touches neither the window nor these ports. Meanwhile the window takes no input, and
+  // timer ticks and posted tasks wait (they come afterwards, late ticks merged), but what is
+  // presented still reaches the screen, so GIF players keep playing; from a moment on the
+  // pointer over the window shows that it is busy.
+  virtual void RunBusy(const std::function<void()>& work) = 0;
 
   // Runs `task` on the GUI thread after the current event has been handled (a posted message).
   virtual void Post(std::function<void()> task) = 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "app/default_media.h"
@@ -65,7 +66,7 @@ class Handlers : public testing::Test {
   void SetUp() override { ASSERT_TRUE(window_.Load()); }
 
   void Drop(const Text& eventText) {
-    app::HandleGotFile(eventText, iconPlace_, Native(winePrefix_), drop_);
+    app::HandleGotFile(eventText, iconPlace_, Native(winePrefix_), drop_, ports_);
   }
   fs::path iconPath() const { return cache_.path() / "chasha" / "1.ico"; }
   fs::path Write(const std::string& name, const std::string& content) {
@@ -330,7 +331,7 @@ class Scan : public Handlers {
   void ScanWithReply(const std::string& body) {
     server_.Enqueue(
         testsupport::ServerReply::Send(testsupport::HttpResponse("HTTP/1.0 200 OK", body)));
-    app::HandleScanClick(Host());
+    app::HandleScanClick(Host(), ports_);
   }
   testsupport::LoopbackServer server_;
 };
@@ -383,6 +384,57 @@ TEST_F(Scan, VerdictTable) {
     EXPECT_EQ(ReadText(ids::透明标签1), c.sentence) << c.what;
     EXPECT_EQ(ReadPicture(ids::图片框2), c.icon) << c.what;
   }
+}
+
+// A verdict is only ever shown beside the file it was asked for.
+TEST_F(Scan, AnotherFileClearsTheVerdictButNotTheHint) {
+  const fs::path checked = Write("checked.exe", "checked program");
+  const fs::path other = Write("other.exe", "another program");
+  const Text safe = Gb("这个文件属于安全文件，放心使用");
+  struct Case {
+    const char* what;
+    std::function<void()> dropAfterScan;
+    bool verdictStays;
+  };
+  const Case cases[] = {
+      {"another file", [&] { Drop(Native(other)); }, false},
+      {"the same file again", [&] { Drop(Native(checked)); }, true},
+      {"new contents under the same name",
+       [&] {
+         std::ofstream(checked, std::ios::binary) << "rebuilt program";
+         Drop(Native(checked));
+       },
+       false},
+      {"a shortcut whose target names nothing",
+       [&] { Drop(Native(CopyFixture("lnk/02_app_noargs.lnk", "app.lnk"))); }, false},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(checked, std::ios::binary) << "checked program";
+    Drop(Native(checked));
+    ScanWithReply(R"({"db_stat":2}])");
+    ASSERT_EQ(ReadText(ids::透明标签1), safe) << c.what;
+    c.dropAfterScan();
+    EXPECT_EQ(ReadText(ids::透明标签1), c.verdictStays ? safe : Text{}) << c.what;
+    EXPECT_EQ(ReadPicture(ids::图片框2),
+              c.verdictStays ? Bytes_(resources::SafeVerdictGif()) : Bytes{})
+        << c.what;
+    EXPECT_EQ(ReadText(ids::透明标签4), Native(checked)) << c.what << ": the hint keeps its text";
+    fs::remove(files_.path() / "app.lnk");
+  }
+}
+
+// The digest and the fetch are the long parts of their handlers: both run inside RunBusy, so the
+// front end can keep painting meanwhile, and nothing else does.
+TEST_F(Scan, DigestAndFetchRunAsBusyWork) {
+  ports_.runBusyWork = false;
+  Drop(Native(Write("big.iso", "pretend this is large")));
+  EXPECT_EQ(ports_.busyRuns, 1);
+  EXPECT_EQ(ReadText(ids::编辑框2), "") << "the digest was made outside the busy work";
+  EXPECT_EQ(ReadText(ids::透明标签3), NameAndSize("big.iso", "21"));
+  app::HandleScanClick(Host(), ports_);
+  EXPECT_EQ(ports_.busyRuns, 2);
+  EXPECT_EQ(server_.Connections(), 0u) << "the fetch ran outside the busy work";
+  EXPECT_EQ(ReadPicture(ids::图片框3), Bytes_(resources::WalkingFigureGif()));
 }
 
 TEST_F(Scan, BeforeAnyDropSendsAnEmptyDigestAndBlanksTheHint) {

@@ -91,5 +91,74 @@ INSTANTIATE_TEST_SUITE_P(
         DropCase{"Html", Kind::kHtml, 0, false, false, "copy,move,link", "None", false}),
     [](const testing::TestParamInfo<DropCase>& param) { return std::string(param.param.name); });
 
+// The keys may change while the file list is over the window: the answer follows them at every
+// position, and the keys held at the drop decide whether the drop counts.
+struct KeyChangeCase {
+  const char* name;
+  bool ctrlAtEnter;
+  bool shiftAtEnter;
+  xdnd::KeyChange change;   // from the third of four positions over the window on
+  const char* firstAction;  // answer while the enter's keys are held
+  const char* lastAction;   // answer after the change
+  bool raisesEvent;
+};
+
+class KeyChangeTest : public ProgramTest, public testing::WithParamInterface<KeyChangeCase> {};
+
+TEST_P(KeyChangeTest, AnswerFollowsTheKeysUntilTheDrop) {
+  const KeyChangeCase& c = GetParam();
+  Launch();
+  xdnd::DragRequest request;
+  request.files.push_back(MakeFile("keys.txt", "dragged with changing keys\n"));
+  request.holdCtrl = c.ctrlAtEnter;
+  request.holdShift = c.shiftAtEnter;
+  request.steps = 4;
+  request.keyChanges.push_back(c.change);
+  request.dropEvenIfRefused = true;
+
+  const imaging::Image before = SettledShot(kNameLabel);
+  const xdnd::DragResult result = DragOnto(request);
+  ASSERT_TRUE(result.targetFound);
+  EXPECT_EQ(result.statusActions,
+            (std::vector<std::string>{c.firstAction, c.firstAction, c.lastAction, c.lastAction}));
+  EXPECT_TRUE(result.finished) << "the drop was never answered";
+  EXPECT_FALSE(result.finishedSuccess);
+  if (c.raisesEvent) {
+    EXPECT_TRUE(
+        WaitUntil([&] { return CountDifferent(Shot(kNameLabel), before) > 20; }, seconds(10)))
+        << "name label unchanged: " << SavePicture(Shot(), std::string("keys-") + c.name);
+  } else {
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_EQ(CountDifferent(Shot(kNameLabel), before), 0)
+        << "name label changed: " << SavePicture(Shot(), std::string("keys-") + c.name);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, KeyChangeTest,
+                         testing::Values(KeyChangeCase{"RefusedAtEnterThenReleased",
+                                                       true,
+                                                       true,
+                                                       {2, false, false},
+                                                       "None",
+                                                       "XdndActionCopy",
+                                                       true},
+                                         KeyChangeCase{"ShiftThenCtrl",
+                                                       false,
+                                                       true,
+                                                       {2, true, false},
+                                                       "XdndActionMove",
+                                                       "XdndActionCopy",
+                                                       true},
+                                         KeyChangeCase{"AcceptedAtEnterThenRefused",
+                                                       false,
+                                                       false,
+                                                       {2, true, true},
+                                                       "XdndActionCopy",
+                                                       "None",
+                                                       false}),
+                         [](const testing::TestParamInfo<KeyChangeCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
 }  // namespace
 }  // namespace e2e

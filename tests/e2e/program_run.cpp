@@ -1,5 +1,6 @@
 #include "program_run.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,9 +11,17 @@
 namespace e2e {
 
 ProgramRun::ProgramRun(const std::string& executable,
-                       const std::map<std::string, std::string>& environment) {
+                       const std::map<std::string, std::string>& environment,
+                       const std::string& stderrPath) {
   pid_ = fork();
   if (pid_ == 0) {
+    if (!stderrPath.empty()) {
+      const int fd = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (fd >= 0) {
+        dup2(fd, STDERR_FILENO);
+        close(fd);
+      }
+    }
     for (const auto& [name, value] : environment) {
       if (value.empty()) {
         unsetenv(name.c_str());

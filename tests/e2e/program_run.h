@@ -13,8 +13,9 @@ namespace e2e {
 class ProgramRun {
  public:
   // Starts `executable` with the current environment plus `environment` (an empty value
-  // removes the variable).
-  ProgramRun(const std::string& executable, const std::map<std::string, std::string>& environment);
+  // removes the variable). With `stderrPath`, its standard error goes to that file.
+  ProgramRun(const std::string& executable, const std::map<std::string, std::string>& environment,
+             const std::string& stderrPath = {});
   // Kills the program if it still runs.
   ~ProgramRun();
   ProgramRun(const ProgramRun&) = delete;

@@ -2,6 +2,7 @@
 // verdict's sentence and icon, and the walk of the figure that the first scan starts.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "intake/shell_link_builder.h"
@@ -204,6 +205,91 @@ TEST_F(ScanTest, FigureStepsFivePixelsLeftOnEachTickAfterTheFirstScan) {
   EXPECT_LT(firstTick, milliseconds(2000)) << "the first tick came too late";
   ASSERT_TRUE(WaitUntil([&] { return FigureBoxLeft(Shot()) != 163; }, seconds(3)));
   EXPECT_EQ(FigureBoxLeft(Shot()), 158);
+}
+
+// Distinct pictures of one area, sampled every 40 ms from `from` to `to` after `start`.
+std::size_t DistinctPictures(const std::function<imaging::Image()>& shot,
+                             std::chrono::steady_clock::time_point start, milliseconds from,
+                             milliseconds to) {
+  std::this_thread::sleep_until(start + from);
+  std::vector<imaging::Image> seen;
+  while (std::chrono::steady_clock::now() < start + to) {
+    imaging::Image now = shot();
+    if (std::none_of(seen.begin(), seen.end(),
+                     [&](const imaging::Image& old) { return CountDifferent(old, now, 8) == 0; })) {
+      seen.push_back(std::move(now));
+    }
+    std::this_thread::sleep_for(milliseconds(40));
+  }
+  return seen.size();
+}
+
+// While the service takes three seconds to answer, the window takes no input, but the verdict
+// icon of the earlier scan and the walking figure keep playing on screen, and the pointer over
+// the window is the busy cursor until the answer is in.
+TEST_F(ScanTest, AnimationsPlayAndThePointerIsBusyDuringASlowFetch) {
+  server_->SetFallback(testsupport::ServerReply::Send(ReputationReply("")));
+  Launch();
+  Scan();
+  ASSERT_TRUE(WaitUntil(
+      [&] { return CountUnlike(Crop(Shot(kVerdictIcon), 0, 0, 24, 24), 0xFFFFFFFF, 8) > 30; },
+      seconds(10)))
+      << "no verdict icon after the first scan";
+
+  testsupport::ServerReply slow;
+  slow.pieces.push_back({milliseconds(3000), ReputationReply("2")});
+  server_->SetFallback(slow);
+  x_->MovePointer(At(kScanButton));
+  std::this_thread::sleep_for(milliseconds(300));
+  const imaging::Image idleCursor = x_->CursorImage();
+  ASSERT_FALSE(idleCursor.empty()) << "the X server does not report the cursor";
+
+  x_->Click(At(kScanButton));
+  const auto clicked = std::chrono::steady_clock::now();
+  const Area figureArea{0, 128, 358, 118};
+  const std::size_t iconPictures = DistinctPictures([&] { return Shot(kVerdictIcon); }, clicked,
+                                                    milliseconds(200), milliseconds(1400));
+  const imaging::Image busyCursor = x_->CursorImage();
+  const std::size_t figurePictures = DistinctPictures([&] { return Shot(figureArea); }, clicked,
+                                                      milliseconds(1500), milliseconds(2800));
+  EXPECT_GE(iconPictures, 2u) << "the verdict icon stood still during the fetch";
+  EXPECT_GE(figurePictures, 3u) << "the figure stood still during the fetch: "
+                                << SavePicture(Shot(), "slow-fetch");
+  EXPECT_GT(CountDifferent(busyCursor, idleCursor, 0), 0)
+      << "the pointer did not show the busy cursor";
+
+  // The answer is in: the verdict changes and the pointer is the usual one again.
+  const imaging::Image sentence = Shot(kVerdictLabel);
+  EXPECT_TRUE(
+      WaitUntil([&] { return CountDifferent(Shot(kVerdictLabel), sentence) > 30; }, seconds(10)));
+  EXPECT_TRUE(
+      WaitUntil([&] { return CountDifferent(x_->CursorImage(), idleCursor, 0) == 0; }, seconds(2)))
+      << "the busy cursor stayed";
+}
+
+// A verdict stays beside the file it was asked for: dropping another file blanks the sentence
+// and the icon, while the hint label keeps the checked file's path until the next scan.
+TEST_F(ScanTest, DroppingAnotherFileClearsTheVerdict) {
+  server_->SetFallback(testsupport::ServerReply::Send(ReputationReply("2")));
+  Launch();
+  Drop({MakeFile("checked.exe", "checked program\n")});
+  const imaging::Image noVerdict = SettledShot(kVerdictLabel);
+  const imaging::Image hintBefore = SettledShot(kHintLabel);
+  Scan();
+  ASSERT_TRUE(
+      WaitUntil([&] { return CountDifferent(Shot(kVerdictLabel), noVerdict) > 30; }, seconds(10)));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return CountUnlike(Crop(Shot(kVerdictIcon), 0, 0, 24, 24), 0xFFFFFFFF, 8) > 30; },
+      seconds(10)));
+  const imaging::Image hintAfterScan = SettledShot(kHintLabel);
+  ASSERT_GT(CountDifferent(hintAfterScan, hintBefore), 30) << "the hint shows no path";
+
+  Drop({MakeFile("other.exe", "another program\n")});
+  EXPECT_TRUE(
+      WaitUntil([&] { return CountDifferent(Shot(kVerdictLabel), noVerdict) == 0; }, seconds(10)))
+      << "the old verdict stayed: " << SavePicture(Shot(), "other-file");
+  EXPECT_EQ(CountUnlike(Shot(kVerdictIcon), 0xFFFFFFFF, 8), 0) << "the old verdict icon stayed";
+  EXPECT_EQ(CountDifferent(Shot(kHintLabel), hintAfterScan), 0) << "the hint label changed";
 }
 
 }  // namespace

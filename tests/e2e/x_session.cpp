@@ -9,6 +9,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -165,6 +166,23 @@ Point XSession::Origin(Window w) {
   Window child = 0;
   XTranslateCoordinates(display_, w, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
   return {x, y};
+}
+
+imaging::Image XSession::CursorImage() {
+  XFixesCursorImage* cursor = XFixesGetCursorImage(display_);
+  if (cursor == nullptr) {
+    return {};
+  }
+  imaging::Image image(cursor->width, cursor->height, 0);
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      image.at(x, y) = static_cast<imaging::Pixel>(
+          cursor
+              ->pixels[static_cast<std::size_t>(y) * cursor->width + static_cast<std::size_t>(x)]);
+    }
+  }
+  XFree(cursor);
+  return image;
 }
 
 imaging::Image XSession::Grab(int x, int y, int width, int height) {

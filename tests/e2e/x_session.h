@@ -45,6 +45,10 @@ class XSession {
   // The screen's pixels in the rectangle (opaque 0xFFRRGGBB).
   imaging::Image Grab(int x, int y, int width, int height);
 
+  // The pointer's current cursor picture (opaque pixels on transparent black), through XFixes;
+  // empty when the server cannot tell.
+  imaging::Image CursorImage();
+
   void MovePointer(Point p);
   void Press(int button = 1);
   void Release(int button = 1);

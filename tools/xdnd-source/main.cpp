@@ -3,6 +3,10 @@
 //
 //   xdnd-source --to X,Y [--from X,Y] (--files PATH... | --text T | --url U | --html H)
 //               [--actions copy,move,link] [--ctrl] [--shift] [--force-drop] [--steps N]
+//               [--keys-at N,KEYS]...
+//
+// --ctrl and --shift hold the keys from the enter on; --keys-at holds KEYS (none, ctrl, shift or
+// ctrl+shift) from the N-th position over the target (from 0) on, through the drop.
 //
 // Exit code 0 when a drag took place (whatever the target answered), 1 when no XDND-aware
 // window lies at the end point, 2 on bad arguments or no display.
@@ -23,7 +27,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: xdnd-source --to X,Y [--from X,Y] (--files PATH... | --text T | --url U |"
                " --html H) [--actions copy,move,link] [--ctrl] [--shift] [--force-drop]"
-               " [--steps N]\n");
+               " [--steps N] [--keys-at N,none|ctrl|shift|ctrl+shift]...\n");
   return 2;
 }
 
@@ -60,6 +64,18 @@ int main(int argc, char** argv) {
       request.holdShift = true;
     } else if (arg == "--force-drop") {
       request.dropEvenIfRefused = true;
+    } else if (arg == "--keys-at" && hasValue) {
+      const std::string value = argv[++i];
+      const std::size_t comma = value.find(',');
+      if (comma == std::string::npos) {
+        return Usage();
+      }
+      const std::string keys = value.substr(comma + 1);
+      xdnd::KeyChange change;
+      change.atPosition = std::atoi(value.substr(0, comma).c_str());
+      change.ctrl = keys.find("ctrl") != std::string::npos;
+      change.shift = keys.find("shift") != std::string::npos;
+      request.keyChanges.push_back(change);
     } else if (arg == "--steps" && hasValue) {
       request.steps = std::atoi(argv[++i]);
     } else {

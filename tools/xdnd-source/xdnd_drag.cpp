@@ -162,7 +162,7 @@ class Session {
   void Handle(XEvent& event);
   void Serve(const XSelectionRequestEvent& request);
   Atom ProposedAction() const;
-  void HoldKeys(bool down);
+  void SetKeys(bool ctrl, bool shift);
 
   Display* d_;
   const DragRequest& request_;
@@ -171,6 +171,8 @@ class Session {
   Window source_ = None;
   Window target_ = None;
   bool statusSeen_ = false;
+  bool ctrlDown_ = false;
+  bool shiftDown_ = false;
   DragResult result_;
 };
 
@@ -251,6 +253,7 @@ void Session::Handle(XEvent& event) {
     result_.accepted = (message.data.l[1] & 1) != 0;
     result_.statusAction =
         result_.accepted ? AtomName(d_, static_cast<Atom>(message.data.l[4])) : "None";
+    result_.statusActions.push_back(result_.statusAction);
   } else if (message.message_type == atoms_.finished) {
     result_.finished = true;
     result_.finishedSuccess = (message.data.l[1] & 1) != 0;
@@ -282,31 +285,28 @@ bool Session::Pump(const std::function<bool()>& done, int timeoutMs) {
 
 Atom Session::ProposedAction() const {
   const bool copy = request_.allowCopy, move = request_.allowMove, link = request_.allowLink;
-  if (request_.holdCtrl && request_.holdShift && link) {
+  if (ctrlDown_ && shiftDown_ && link) {
     return atoms_.link;
   }
-  if (request_.holdCtrl && !request_.holdShift && copy) {
+  if (ctrlDown_ && !shiftDown_ && copy) {
     return atoms_.copy;
   }
-  if (request_.holdShift && !request_.holdCtrl && move) {
+  if (shiftDown_ && !ctrlDown_ && move) {
     return atoms_.move;
   }
   return copy ? atoms_.copy : move ? atoms_.move : link ? atoms_.link : None;
 }
 
-void Session::HoldKeys(bool down) {
-  const auto press = [&](KeySym sym) {
+void Session::SetKeys(bool ctrl, bool shift) {
+  const auto set = [&](KeySym sym, bool& isDown, bool down) {
     const KeyCode code = XKeysymToKeycode(d_, sym);
-    if (code != 0) {
+    if (code != 0 && isDown != down) {
       XTestFakeKeyEvent(d_, code, down ? True : False, CurrentTime);
     }
+    isDown = down;
   };
-  if (request_.holdCtrl) {
-    press(XK_Control_L);
-  }
-  if (request_.holdShift) {
-    press(XK_Shift_L);
-  }
+  set(XK_Control_L, ctrlDown_, ctrl);
+  set(XK_Shift_L, shiftDown_, shift);
   XSync(d_, False);
 }
 
@@ -351,15 +351,15 @@ std::optional<DragResult> Session::Run() {
     XFlush(d_);
     return result_;
   }
-  HoldKeys(true);
+  SetKeys(request_.holdCtrl, request_.holdShift);
   const long used = std::min(version, kVersion);
   const long typeFlags = (used << 24) | (types.size() > 3 ? 1 : 0);
   Send(target_, atoms_.enter, static_cast<long>(source_), typeFlags,
        types.size() > 0 ? static_cast<long>(types[0]) : 0,
        types.size() > 1 ? static_cast<long>(types[1]) : 0,
        types.size() > 2 ? static_cast<long>(types[2]) : 0);
-  const Atom action = ProposedAction();
   const int steps = std::max(1, request_.steps);
+  int position = 0;
   for (int i = 1; i <= steps; ++i) {
     const int x = request_.fromX + (request_.toX - request_.fromX) * i / steps;
     const int y = request_.fromY + (request_.toY - request_.fromY) * i / steps;
@@ -367,6 +367,13 @@ std::optional<DragResult> Session::Run() {
     if (AwareWindowAt(d_, x, y, atoms_, unused) != target_) {
       continue;  // not over the target yet
     }
+    for (const KeyChange& change : request_.keyChanges) {
+      if (change.atPosition == position) {
+        SetKeys(change.ctrl, change.shift);
+      }
+    }
+    ++position;
+    const Atom action = ProposedAction();
     statusSeen_ = false;
     Send(target_, atoms_.position, static_cast<long>(source_), 0, (long{x} << 16) | long{y},
          static_cast<long>(time), static_cast<long>(action));
@@ -379,7 +386,7 @@ std::optional<DragResult> Session::Run() {
   } else {
     Send(target_, atoms_.leave, static_cast<long>(source_), 0, 0, 0, 0);
   }
-  HoldKeys(false);
+  SetKeys(false, false);
   // A file manager deletes the originals only when the target reports a completed move.
   if (request_.kind == DragRequest::Kind::kFiles && result_.finished && result_.finishedSuccess &&
       result_.finishedAction == "XdndActionMove") {

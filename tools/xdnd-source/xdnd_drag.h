@@ -13,6 +13,13 @@
 
 namespace xdnd {
 
+// The modifier keys held from a given XdndPosition on.
+struct KeyChange {
+  int atPosition = 0;  // index of the position over the target, from 0
+  bool ctrl = false;
+  bool shift = false;
+};
+
 struct DragRequest {
   enum class Kind {
     kFiles,  // text/uri-list of file: addresses, plus text/plain with the paths
@@ -26,8 +33,11 @@ struct DragRequest {
   bool allowCopy = true;
   bool allowMove = true;
   bool allowLink = true;
-  bool holdCtrl = false;           // pressed (through XTest) for the whole drag
-  bool holdShift = false;          // pressed (through XTest) for the whole drag
+  bool holdCtrl = false;   // pressed (through XTest) for the whole drag
+  bool holdShift = false;  // pressed (through XTest) for the whole drag
+  // Keys pressed and released (through XTest) between positions, after the enter; the keys of
+  // the last change stay held until after the drop. The proposed action follows the keys.
+  std::vector<KeyChange> keyChanges;
   int fromX = 0, fromY = 0;        // root coordinates where the drag starts
   int toX = 0, toY = 0;            // root coordinates where it ends
   int steps = 4;                   // XdndPosition messages from start to end
@@ -39,8 +49,9 @@ struct DragResult {
   bool targetFound = false;
   bool accepted = false;     // the last XdndStatus accepted the drop
   std::string statusAction;  // the action of the last XdndStatus ("" when none arrived)
-  bool dropped = false;      // XdndDrop was sent (otherwise XdndLeave)
-  bool finished = false;     // XdndFinished arrived
+  std::vector<std::string> statusActions;  // the action of every XdndStatus, "None" if refused
+  bool dropped = false;                    // XdndDrop was sent (otherwise XdndLeave)
+  bool finished = false;                   // XdndFinished arrived
   bool finishedSuccess = false;
   std::string finishedAction;  // the action of XdndFinished
   bool deleted = false;        // the files were deleted after a completed move

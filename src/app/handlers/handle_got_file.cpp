@@ -34,9 +34,11 @@ void WriteText(std::int32_t control, const Text& value) {
 }
 
 // The digest of `file`, or nothing when the file cannot be read: a scan must never show the
-// verdict of some other content (the empty input's) for a file not read.
-void DigestFile(const Text& file) {
-  const std::optional<Text> digest = Md5OfFile(file);
+// verdict of some other content (the empty input's) for a file not read. The reading runs as
+// busy work, so the window keeps painting while a large file is digested.
+void DigestFile(const Text& file, platform::Ports& ports) {
+  std::optional<Text> digest;
+  ports.RunBusy([&] { digest = Md5OfFile(file); });
   WriteText(ids::编辑框2, digest.value_or(Text{}));
 }
 
@@ -59,6 +61,16 @@ void ShowIcon(const Text& inspected, const std::optional<platform::IconPlace>& i
   window::WriteProperty(ids::MainWindow, ids::图片框1, PropertyKind::kPicture, icon);
 }
 
+// The verdict beside the window belongs to the file it was asked for: once another file (or
+// other contents under the same path) is inspected, the sentence and its icon go.
+void ClearVerdictIfAnotherFile(const Text& pathBefore, const Text& digestBefore) {
+  if (window::ReadText(ids::MainWindow, ids::编辑框1) == pathBefore &&
+      window::ReadText(ids::MainWindow, ids::编辑框2) == digestBefore)
+    return;
+  WriteText(ids::透明标签1, Text{});
+  window::WriteProperty(ids::MainWindow, ids::图片框2, PropertyKind::kPicture, Bytes{});
+}
+
 bool IsShortcutExtension(const Text& path) {
   const Text extension =
       text::RightText(path, text::TextLength(path) - text::FindTextBackward(path, ".", true));
@@ -67,40 +79,47 @@ bool IsShortcutExtension(const Text& path) {
 
 }  // namespace
 
+Text NameAndSizeText(const Text& name, const Text& size) {
+  static const Text kNameCaption = text::Utf8ToGb18030("文件名：");
+  static const Text kSizeCaption = text::Utf8ToGb18030("\r\n\r\n文件大小：");
+  return text::JoinText({kNameCaption, name, kSizeCaption, size});
+}
+
 void HandleCreated(platform::Ports& ports) {
   ports.RegisterDropTarget();
 }
 
-Text ApplyTargetPath(const DropState& state, const Text& winePrefix) {
+Text ApplyTargetPath(const DropState& state, const Text& winePrefix, platform::Ports& ports) {
   WriteText(ids::编辑框1, state.resolvedTargetPath);
   const Text file = FileForTarget(window::ReadText(ids::MainWindow, ids::编辑框1), winePrefix);
-  DigestFile(file);
+  DigestFile(file, ports);
   return file;
 }
 
 void HandleGotFile(const Text& eventText, const std::optional<platform::IconPlace>& iconPlace,
-                   const Text& winePrefix, DropState& state) {
+                   const Text& winePrefix, DropState& state, platform::Ports& ports) {
+  const Text pathBefore = window::ReadText(ids::MainWindow, ids::编辑框1);
+  const Text digestBefore = window::ReadText(ids::MainWindow, ids::编辑框2);
   const bool shortcut = IsShortcutExtension(eventText);
   Text opened;
   if (shortcut) {
     state.resolvedTargetPath = text::TrimText(ResolveShortcutTarget(eventText));
-    opened = ApplyTargetPath(state, winePrefix);
+    opened = ApplyTargetPath(state, winePrefix, ports);
   } else {
     WriteText(ids::编辑框1, eventText);
     opened = window::ReadText(ids::MainWindow, ids::编辑框1);
-    DigestFile(opened);
+    DigestFile(opened, ports);
   }
+  ClearVerdictIfAnotherFile(pathBefore, digestBefore);
 
   // The edit box keeps the path as delivered or stored; the icon comes from the file opened.
   const Text inspected = window::ReadText(ids::MainWindow, ids::编辑框1);
   ShowIcon(opened, iconPlace);
 
   // The size is the delivered file's own: for a shortcut, the shortcut file's size.
-  static const Text kNameCaption = text::Utf8ToGb18030("文件名：");
-  static const Text kSizeCaption = text::Utf8ToGb18030("\r\n\r\n文件大小：");
   const Text size = text::NumberToText(FileSizeOf(eventText));
   const Text name = ShownName(inspected, shortcut ? PathStyle::kWindows : PathStyle::kNative);
-  WriteText(ids::透明标签3, text::JoinText({kNameCaption, name, kSizeCaption, size}));
+  WriteText(ids::透明标签3, NameAndSizeText(name, size));
 }
 
 }  // namespace app

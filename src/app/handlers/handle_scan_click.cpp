@@ -40,13 +40,22 @@ Text ReputationQueryUrl(const Text& reputationServiceHost, const Text& md5) {
   return text::JoinText({prefix, md5, "&sha1="});
 }
 
-void HandleScanClick(const Text& reputationServiceHost) {
+std::vector<Text> VerdictSentences() {
+  std::vector<Text> sentences;
+  for (const Verdict& verdict : kVerdicts)
+    sentences.push_back(text::Utf8ToGb18030(verdict.sentenceUtf8));
+  return sentences;
+}
+
+void HandleScanClick(const Text& reputationServiceHost, platform::Ports& ports) {
   window::WriteProperty(ids::MainWindow, ids::时钟1, PropertyKind::kInterval, std::int32_t{1000});
   window::WriteProperty(ids::MainWindow, ids::图片框3, PropertyKind::kPicture,
                         ToBytes(resources::WalkingFigureGif()));
 
   const Text md5 = window::ReadText(ids::MainWindow, ids::编辑框2);
-  const Bytes reply = HttpGetBytes(ReputationQueryUrl(reputationServiceHost, md5));
+  const Text url = ReputationQueryUrl(reputationServiceHost, md5);
+  Bytes reply;
+  ports.RunBusy([&] { reply = HttpGetBytes(url); });
   const Text status = text::TextBetween(text::BytesToText(reply), "db_stat\":", "}]");
 
   window::WriteProperty(ids::MainWindow, ids::透明标签4, PropertyKind::kText,

@@ -23,6 +23,12 @@ void RecordingPorts::DrawLabelText(imaging::Image& canvas, const Rect& box, cons
   }
 }
 
+void RecordingPorts::RunBusy(const std::function<void()>& work) {
+  ++busyRuns;
+  if (runBusyWork)
+    work();
+}
+
 void RecordingPorts::FatalError(const Text& message) {
   fatalMessages.push_back(message);
   throw FatalErrorRaised(message);

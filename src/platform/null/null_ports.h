@@ -2,9 +2,9 @@
 //
 // What it implements of platform::Ports: every call is recorded; labels are drawn as one pixel
 // of their colour per byte of text (a row from the box's left edge, on its middle row for
-// one-line labels, its top row for wrapped ones), so a picture shows where text went; posted
-// tasks wait until RunPosted(); FatalError throws FatalErrorRaised. Nothing reaches a screen,
-// a timer or a browser: the caller delivers ticks and input to the window itself.
+// one-line labels, its top row for wrapped ones), so a picture shows where text went; busy work
+// runs at once; posted tasks wait until RunPosted(); FatalError throws FatalErrorRaised. Nothing
+// reaches a screen, a timer or a browser: the caller delivers ticks and input to the window itself.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +42,7 @@ class RecordingPorts : public Ports {
   void SetTimer(std::int32_t timerId, int periodMs) override;
   void DrawLabelText(imaging::Image& canvas, const Rect& box, const Rect& clip, const Text& text,
                      imaging::Pixel colour, LabelLines lines) override;
+  void RunBusy(const std::function<void()>& work) override;
   void Post(std::function<void()> task) override { posted.push_back(std::move(task)); }
   void Quit(int exitCode) override { quits.push_back(exitCode); }
   [[noreturn]] void FatalError(const Text& message) override;
@@ -57,6 +58,8 @@ class RecordingPorts : public Ports {
 
   int windowMoves = 0;
   int dropRegistrations = 0;
+  int busyRuns = 0;
+  bool runBusyWork = true;  // false: RunBusy drops its work, to show what runs inside it
   std::vector<std::pair<std::int32_t, int>> timerCalls;  // every SetTimer, in order
   std::map<std::int32_t, int> timerPeriods;              // each timer's current period
   std::vector<LabelDraw> labelDraws;

@@ -24,12 +24,11 @@ bool OffersFileList(const QMimeData& data) {
   return true;
 }
 
-DragState DragStateOf(const QDropEvent& event) {
+DragState DragStateOf(const QDropEvent& event, bool offersFileList) {
   const Qt::KeyboardModifiers keys = event.modifiers();
   const Qt::DropActions possible = event.possibleActions();
-  const QMimeData* data = event.mimeData();
   return DragState{
-      data != nullptr && OffersFileList(*data),
+      offersFileList,
       window::KeyState{keys.testFlag(Qt::ControlModifier), keys.testFlag(Qt::ShiftModifier),
                        keys.testFlag(Qt::AltModifier)},
       window::AllowedEffects{possible.testFlag(Qt::CopyAction), possible.testFlag(Qt::MoveAction),

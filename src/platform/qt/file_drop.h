@@ -17,14 +17,15 @@ namespace platform::qt {
 // HTML and lists of web addresses are not file lists.
 bool OffersFileList(const QMimeData& data);
 
-// What a drag event (enter, move or drop) offers: whether its data is a list of files, the keys
-// held and the actions the source allows, as the core's window asks for them.
+// What a drag event (enter, move or drop) offers: whether its data is a list of files (decided
+// at the enter), the keys held and the actions the source allows, as the core's window asks for
+// them.
 struct DragState {
   bool fileList = false;
   window::KeyState keys;
   window::AllowedEffects allowed;
 };
-DragState DragStateOf(const QDropEvent& event);
+DragState DragStateOf(const QDropEvent& event, bool offersFileList);
 
 Qt::DropAction ToQtAction(window::DropEffect effect);
 

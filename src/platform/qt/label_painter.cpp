@@ -1,11 +1,11 @@
 #include "platform/qt/label_painter.h"
 
-#include <QApplication>
 #include <QColor>
 #include <QImage>
 #include <QPainter>
 #include <QString>
 
+#include "platform/qt/label_font.h"
 #include "text/encoding.h"
 
 namespace platform::qt {
@@ -33,7 +33,7 @@ void DrawLabelText(imaging::Image& canvas, const Rect& box, const Rect& clip, co
                  static_cast<qsizetype>(canvas.width) * 4, QImage::Format_ARGB32);
   QPainter painter(&surface);
   painter.setClipRect(QRect(clip.x, clip.y, clip.width, clip.height));
-  painter.setFont(QApplication::font());
+  painter.setFont(LabelFont());
   painter.setPen(QColor(imaging::RedOf(colour), imaging::GreenOf(colour), imaging::BlueOf(colour)));
   const QRect area(box.x, box.y, box.width, box.height);
   if (lines == LabelLines::kSingleCentred) {

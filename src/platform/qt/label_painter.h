@@ -7,7 +7,7 @@
 
 namespace platform::qt {
 
-// Draws `text` (GB18030) in the application's default font and `colour` inside `box`, clipped
+// Draws `text` (GB18030) in the labels' font (label_font.h) and `colour` inside `box`, clipped
 // to `clip` and to the canvas. "&x" underlines x and "&&" shows one "&". kSingleCentred draws
 // one line centred vertically; kWrapFromTop wraps words from the top and starts a new line at
 // each "\r\n". The canvas is 0xAARRGGBB per pixel, which is QImage::Format_ARGB32.

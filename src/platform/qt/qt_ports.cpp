@@ -26,14 +26,20 @@ QString ToQString(const Text& gb18030) {
 }  // namespace
 
 QtPorts::QtPorts(WindowWidget& widget)
-    : widget_(widget), timers_([&widget](std::int32_t id) {
+    : widget_(widget),
+      timers_([&widget](std::int32_t id) {
         if (window::MainWindow* mainWindow = widget.attached()) {
           mainWindow->TimerTick(id);
         }
-      }) {}
+      }),
+      busy_(widget) {}
 
 void QtPorts::Present(const Rect& area) {
   const QRect rect(area.x, area.y, area.width, area.height);
+  // While a handler's long work runs, the GUI thread paints presented areas at once.
+  if (busy_.Take(rect)) {
+    return;
+  }
   if (QThread::currentThread() == widget_.thread()) {
     widget_.update(rect);
     return;
@@ -55,6 +61,10 @@ void QtPorts::SetTimer(std::int32_t timerId, int periodMs) {
 void QtPorts::DrawLabelText(imaging::Image& canvas, const Rect& box, const Rect& clip,
                             const Text& text, imaging::Pixel colour, LabelLines lines) {
   qt::DrawLabelText(canvas, box, clip, text, colour, lines);
+}
+
+void QtPorts::RunBusy(const std::function<void()>& work) {
+  busy_.Run(work);
 }
 
 void QtPorts::Post(std::function<void()> task) {

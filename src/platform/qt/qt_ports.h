@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/ports.h"
+#include "platform/qt/busy_painter.h"
 #include "platform/qt/timer_set.h"
 #include "platform/qt/window_widget.h"
 
@@ -20,6 +21,7 @@ class QtPorts final : public Ports {
   void SetTimer(std::int32_t timerId, int periodMs) override;
   void DrawLabelText(imaging::Image& canvas, const Rect& box, const Rect& clip, const Text& text,
                      imaging::Pixel colour, LabelLines lines) override;
+  void RunBusy(const std::function<void()>& work) override;
   void Post(std::function<void()> task) override;
   void Quit(int exitCode) override;
   [[noreturn]] void FatalError(const Text& message) override;
@@ -32,6 +34,7 @@ class QtPorts final : public Ports {
  private:
   WindowWidget& widget_;
   TimerSet timers_;
+  BusyPainter busy_;
   std::optional<int> quitCode_;
 };
 

@@ -1,19 +1,45 @@
 #include "platform/qt/run_program.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <QApplication>
 
 #include "platform/qt/font_preload.h"
 #include "platform/qt/qt_ports.h"
 #include "platform/qt/window_icon.h"
 #include "platform/qt/window_widget.h"
+#include "text/encoding.h"
 
 namespace platform::qt {
+namespace {
+
+QtMessageHandler qtMessages = nullptr;
+
+// While the application object is made: Qt ends the process with abort() when it cannot open
+// its platform (no display to connect to, no platform plugin). The program ends instead as it
+// does whenever its window cannot be loaded: the message on standard error, exit code -1.
+void StartUpMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type != QtFatalMsg) {
+    qtMessages(type, context, message);
+    return;
+  }
+  const std::string reason = message.toStdString();
+  const std::string failure = text::Gb18030ToUtf8(app::LoadFailureMessage());
+  std::fprintf(stderr, "chasha: %s\nchasha: %s\n", reason.c_str(), failure.c_str());
+  std::fflush(stderr);
+  std::_Exit(-1);
+}
+
+}  // namespace
 
 int RunProgram(const app::Constants& constants) {
   static char programName[] = "chasha";
   static char* arguments[] = {programName, nullptr};
   int argumentCount = 1;
+  qtMessages = qInstallMessageHandler(StartUpMessage);
   QApplication application(argumentCount, arguments);
+  qInstallMessageHandler(qtMessages);
   // The font database fills on a helper thread while the window and its pictures are built.
   const FontPreload fonts;
   // The core decides when the program ends: when its window has been destroyed.

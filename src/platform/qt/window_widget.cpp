@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
+#include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFocusEvent>
@@ -197,26 +198,43 @@ void WindowWidget::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+window::DropEffect WindowWidget::EffectOf(const QDropEvent& event, bool offersFileList) const {
+  const DragState drag = DragStateOf(event, offersFileList);
+  return main_ != nullptr ? main_->DragEffect(drag.fileList, drag.keys, drag.allowed)
+                          : window::DropEffect::kNone;
+}
+
 void WindowWidget::AnswerDrag(QDropEvent* event) {
-  const DragState drag = DragStateOf(*event);
-  const window::DropEffect effect = main_ != nullptr
-                                        ? main_->DragEffect(drag.fileList, drag.keys, drag.allowed)
-                                        : window::DropEffect::kNone;
-  AnswerWith(*event, effect);
+  AnswerWith(*event, EffectOf(*event, dragOffersFiles_));
 }
 
 void WindowWidget::dragEnterEvent(QDragEnterEvent* event) {
-  AnswerDrag(event);
+  const QMimeData* dragged = event->mimeData();
+  dragOffersFiles_ = live() != nullptr && dragged != nullptr && OffersFileList(*dragged);
+  if (!dragOffersFiles_) {
+    event->ignore();
+    return;
+  }
+  // A file list is taken in at the enter whatever keys are held: Qt sends the later moves and
+  // the drop only to a widget that accepted the enter, and the keys may change before the drop.
+  // The move that Qt sends right after the enter gives the source its answer.
+  event->setDropAction(ToQtAction(EffectOf(*event, true)));
+  event->accept();
 }
 
 void WindowWidget::dragMoveEvent(QDragMoveEvent* event) {
   AnswerDrag(event);
 }
 
+void WindowWidget::dragLeaveEvent(QDragLeaveEvent* /*event*/) {
+  dragOffersFiles_ = false;
+}
+
 void WindowWidget::dropEvent(QDropEvent* event) {
-  const DragState drag = DragStateOf(*event);
+  const DragState drag = DragStateOf(*event, dragOffersFiles_);
+  dragOffersFiles_ = false;
   std::vector<Text> paths;
-  if (drag.fileList)
+  if (drag.fileList && event->mimeData() != nullptr)
     paths = DroppedPaths(*event->mimeData());
   const window::DropEffect reported = main_ != nullptr
                                           ? main_->DropFiles(paths, drag.keys, drag.allowed)

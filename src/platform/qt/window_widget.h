@@ -47,14 +47,20 @@ class WindowWidget final : public QWidget {
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
   window::MainWindow* live() const;
   void PressAt(QMouseEvent* event, bool doubleClick);
+  // The core's effect for a drag event, the drag offering a file list or not.
+  window::DropEffect EffectOf(const QDropEvent& event, bool offersFileList) const;
   void AnswerDrag(QDropEvent* event);
 
   window::MainWindow* main_ = nullptr;
+  // The drag now over the window offers a list of files: set at its enter, cleared when it
+  // leaves or drops.
+  bool dragOffersFiles_ = false;
   // The manual move: where the pointer grabbed the window, relative to its top-left corner.
   bool followingPointer_ = false;
   QPoint grabOffset_;

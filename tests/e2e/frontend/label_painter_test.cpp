@@ -99,8 +99,10 @@ TEST(LabelPainterTest, AmpersandUnderlinesAndADoubledOneShows) {
   const Ink plain = InkOf(Draw("AB", LabelLines::kSingleCentred));
   const Ink mnemonic = InkOf(Draw("A&B", LabelLines::kSingleCentred));
   const Ink doubled = InkOf(Draw("A&&B", LabelLines::kSingleCentred));
-  // "&B" draws no ampersand: as wide as "AB", with an underline below it.
-  EXPECT_NEAR(mnemonic.right, plain.right, 1);
+  // "&B" draws no ampersand: as wide as "AB" (the underline may reach to the end of B's
+  // advance, past its ink), with an underline below it.
+  EXPECT_GE(mnemonic.right, plain.right);
+  EXPECT_LE(mnemonic.right, plain.right + 3);
   EXPECT_GT(mnemonic.bottom, plain.bottom);
   // "&&" shows one ampersand, so the text is wider.
   EXPECT_GT(doubled.right, plain.right + 3);
