@@ -1,8 +1,10 @@
 // What the core asks of a platform front end.
 //
-// The core pulls OS services through this one small interface; the front end pushes input
-// into the core through window::MainWindow (window/main_window.h). A front end fills in every
-// function; tests fill them in with recording fakes.
+// The core pulls the front end's services through this one small interface, passed in as an
+// object; the front end pushes input into the core through window::MainWindow
+// (window/main_window.h). A front end fills in every function; the null front end
+// (platform/null/) records the calls, for tests. The OS services (files, MD5, HTTP, picture
+// decoding, user folders) are the other headers of platform/, chosen at link time.
 #pragma once
 
 #include <cstdint>
