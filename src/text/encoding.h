@@ -1,4 +1,5 @@
-// Code-page conversion at the OS boundary: GB18030 (the core's texts) <-> UTF-8 / UTF-16.
+// Code-page conversion at the OS boundary: GB18030 (the core's texts) <-> UTF-8 / UTF-16, by
+// the core's own codec (gb18030.h), the same on every OS. File names take path_encoding.h.
 //
 // GB18030 maps every Unicode scalar value, so valid input converts both ways without loss, with
 // one exception that comes from the standard itself: the 24 private-use code points whose

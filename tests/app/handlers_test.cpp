@@ -20,6 +20,7 @@
 #include "support/fixtures.h"
 #include "support/loopback_server.h"
 #include "text/encoding.h"
+#include "text/path_encoding.h"
 #include "window/ids.h"
 #include "window/main_window.h"
 #include "window/properties.h"
@@ -35,7 +36,7 @@ Text Gb(const char* utf8) {
   return text::Utf8ToGb18030(utf8);
 }
 Text Native(const fs::path& p) {
-  return text::Utf8ToGb18030(p.string());
+  return text::Utf8PathToGb18030(p.string());
 }
 
 Text ReadText(std::int32_t control) {
@@ -136,6 +137,24 @@ TEST_F(Handlers, IconIsWrittenOnlyIntoAPrivateFolder) {
   Drop(program);
   EXPECT_TRUE(ReadPicture(ids::图片框1).empty());
   EXPECT_FALSE(ReadText(ids::编辑框2).empty()) << "the rest of the drop goes on";
+}
+
+// A Linux name need not be UTF-8: GBK bytes from an archive made on Windows, in the file's name,
+// its folder and the icon file's folder, still reach the file, its digest, its icon and the
+// label.
+TEST_F(Handlers, NameThatIsNotUtf8IsReadUnderItsOwnBytes) {
+  const std::string gbkName = "\xD6\xD0\xCE\xC4.exe";  // 中文.exe in GBK
+  fs::create_directory(files_ / "\xB9\xA4\xBE\xDF");   // 工具
+  const fs::path exe = CopyFixture("pe/groups-pe64.exe", "\xB9\xA4\xBE\xDF/" + gbkName);
+  const fs::path icon = cache_.path() / "\xCD\xBC\xB1\xEA" / "1.ico";
+  app::HandleGotFile(Native(exe), platform::IconPlace{Native(icon.parent_path()), Native(icon)},
+                     Native(winePrefix_), drop_, ports_);
+  EXPECT_EQ(ReadText(ids::编辑框2), intake::Md5Hex(testsupport::ReadFileBytes(exe)));
+  EXPECT_EQ(ReadText(ids::透明标签3),
+            NameAndSize(text::Utf8PathToGb18030(gbkName), std::to_string(fs::file_size(exe))));
+  const Bytes shown = ReadPicture(ids::图片框1);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown, testsupport::ReadFileBytes(icon));
 }
 
 TEST_F(Handlers, FileWithoutIconClearsTheEarlierIcon) {

@@ -80,8 +80,8 @@ TEST_F(ScanTest, ShortcutToADriveLetterIsReadThroughTheWinePrefix) {
                                   "&sha1= HTTP/1.0");
 }
 
-// The dropped path reaches the file intact whatever its characters: percent-encoded in the
-// drag data, converted to the core's code page and back when the file is opened.
+// The dropped path reaches the file intact whatever its characters or bytes: percent-encoded in
+// the drag data, converted to the core's code page and back when the file is opened.
 class DroppedNameTest : public ScanTest, public testing::WithParamInterface<const char*> {};
 
 TEST_P(DroppedNameTest, FileIsReadUnderItsOwnName) {
@@ -95,7 +95,9 @@ TEST_P(DroppedNameTest, FileIsReadUnderItsOwnName) {
 
 INSTANTIATE_TEST_SUITE_P(Names, DroppedNameTest,
                          testing::Values("样本 文件.exe", "50%25 done#1.txt", "a&b (copy).dll",
-                                         "Ünïcödé €.bin"));
+                                         "Ünïcödé €.bin",
+                                         "\xD6\xD0\xCE\xC4.exe",  // GBK bytes, not UTF-8
+                                         "\xEF\x9F\x96\x80\xFF.bin"));
 
 TEST_F(ScanTest, SeveralDroppedFilesLeaveNoDigestToSend) {
   Launch();

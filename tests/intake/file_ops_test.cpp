@@ -12,6 +12,7 @@
 
 #include "support/fixtures.h"
 #include "text/encoding.h"
+#include "text/path_encoding.h"
 
 namespace {
 
@@ -120,6 +121,16 @@ TEST(FolderEntries, ListsNamesInTheCorePageWithoutDotEntries) {
   EXPECT_TRUE(platform::FolderEntries(CorePath(dir / "missing")).empty());
   EXPECT_TRUE(platform::FolderEntries(CorePath(dir / "a.exe")).empty());
   EXPECT_TRUE(platform::FolderEntries("").empty());
+}
+
+// A name that is not UTF-8 is listed so that it opens again under its own bytes.
+TEST(FolderEntries, ListsNamesThatAreNotUtf8SoTheyOpen) {
+  TempDir dir;
+  WriteFileBytes(dir / "\xD6\xD0\xCE\xC4.exe", {1, 2, 3});
+  const std::vector<Text> names = platform::FolderEntries(CorePath(dir.path()));
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(text::Gb18030ToUtf8Path(names[0]), "\xD6\xD0\xCE\xC4.exe");
+  EXPECT_EQ(intake::ReadWholeFile(CorePath(dir.path()) + "/" + names[0]), (Bytes{1, 2, 3}));
 }
 
 }  // namespace

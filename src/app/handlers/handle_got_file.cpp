@@ -10,6 +10,7 @@
 #include "intake/wine_drive.h"
 #include "platform/files.h"
 #include "text/encoding.h"
+#include "text/path_encoding.h"
 #include "text/text_ops.h"
 #include "window/ids.h"
 #include "window/properties.h"

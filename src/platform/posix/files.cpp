@@ -10,13 +10,13 @@
 #include <cerrno>
 #include <string>
 
-#include "text/encoding.h"
+#include "text/path_encoding.h"
 
 namespace platform {
 namespace {
 
 std::string NativePath(const Text& path) {
-  return text::Gb18030ToUtf8(path);
+  return text::Gb18030ToUtf8Path(path);
 }
 
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
@@ -114,7 +114,7 @@ std::vector<Text> FolderEntries(const Text& folder) {
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
     if (name != "." && name != "..")
-      names.push_back(text::Utf8ToGb18030(name));
+      names.push_back(text::Utf8PathToGb18030(name));
   }
   ::closedir(dir);
   return names;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "text/encoding.h"
+#include "text/path_encoding.h"
 
 namespace platform {
 namespace {
@@ -33,16 +33,16 @@ std::optional<IconPlace> IconFilePlace() {
     return std::nullopt;
   }
   const std::string folder = base + "/chasha";
-  return IconPlace{text::Utf8ToGb18030(folder), text::Utf8ToGb18030(folder + "/1.ico")};
+  return IconPlace{text::Utf8PathToGb18030(folder), text::Utf8PathToGb18030(folder + "/1.ico")};
 }
 
 Text WinePrefixFolder() {
   // As Wine itself picks it: $WINEPREFIX, else ~/.wine. Wine refuses a prefix that is not an
   // absolute path, and so does this.
   if (const char* prefix = std::getenv("WINEPREFIX"); prefix != nullptr && *prefix != '\0')
-    return *prefix == '/' ? text::Utf8ToGb18030(prefix) : Text{};
+    return *prefix == '/' ? text::Utf8PathToGb18030(prefix) : Text{};
   if (const char* home = AbsolutePathFrom("HOME"))
-    return text::Utf8ToGb18030(std::string(home) + "/.wine");
+    return text::Utf8PathToGb18030(std::string(home) + "/.wine");
   return {};
 }
 

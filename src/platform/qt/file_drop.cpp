@@ -1,9 +1,8 @@
 #include "platform/qt/file_drop.h"
 
-#include <QFile>
 #include <QUrl>
 
-#include "text/encoding.h"
+#include "text/path_encoding.h"
 
 namespace platform::qt {
 
@@ -57,12 +56,26 @@ Qt::DropAction ToQtAction(window::DropEffect effect) {
   return Qt::IgnoreAction;
 }
 
+namespace {
+
+QByteArray NativeNameOf(const QUrl& url) {
+  // The name's bytes come from the URL's percent-encoding, not from QUrl::toLocalFile(): a
+  // QString can't hold bytes that are not UTF-8, and they would arrive as U+FFFD.
+  QByteArray native;
+  if (!url.host().isEmpty())
+    native = "//" + url.host(QUrl::FullyEncoded).toUtf8();  // as toLocalFile() names it
+  native += QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+  return native;
+}
+
+}  // namespace
+
 std::vector<Text> DroppedPaths(const QMimeData& data) {
   std::vector<Text> paths;
   const QList<QUrl> urls = data.urls();
   for (const QUrl& url : urls) {
-    const QByteArray native = QFile::encodeName(url.toLocalFile());
-    paths.push_back(text::Utf8ToGb18030(
+    const QByteArray native = NativeNameOf(url);
+    paths.push_back(text::Utf8PathToGb18030(
         std::string_view(native.constData(), static_cast<std::size_t>(native.size()))));
   }
   return paths;

@@ -32,7 +32,8 @@ Qt::DropAction ToQtAction(window::DropEffect effect);
 // Answers the drag source with the core's `effect`: accepted with that action, or ignored.
 void AnswerWith(QDropEvent& event, window::DropEffect effect);
 
-// The dropped files' paths, converted from the file system's UTF-8 to GB18030, in list order.
+// The dropped files' paths as GB18030 texts, in list order: any name's bytes, UTF-8 or not,
+// convert without loss (text/path_encoding.h).
 std::vector<Text> DroppedPaths(const QMimeData& data);
 
 }  // namespace platform::qt
