@@ -4,12 +4,19 @@
 #include <cstdint>
 #include <span>
 
+#include "fuzz_limits.h"
 #include "picture_checks.h"
 
 #include "imaging/bmp_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzzing::CheckDecodedPicture(imaging::DecodeBitmapFile(std::span<const std::uint8_t>(data, size)),
-                               fuzzing::Alpha::kOpaque);
+  const std::span<const std::uint8_t> bytes(data, size);
+  // The bitmap header follows the 14-byte file header.
+  constexpr std::size_t kFileHeaderSize = 14;
+  if (size >= kFileHeaderSize && !fuzzing::SmallEnoughToFuzz(fuzzing::DibDeclaredSize(
+                                     bytes.subspan(kFileHeaderSize), fuzzing::DibRows::kSigned))) {
+    return 0;
+  }
+  fuzzing::CheckDecodedPicture(imaging::DecodeBitmapFile(bytes), fuzzing::Alpha::kOpaque);
   return 0;
 }

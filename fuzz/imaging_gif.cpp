@@ -5,15 +5,21 @@
 #include <optional>
 #include <span>
 
+#include "fuzz_limits.h"
+
 #include "imaging/gif_canvas.h"
 #include "imaging/gif_decoder.h"
 
 namespace {
 
-// Screens of many megapixels are allowed but only cost time here (frames are never larger
-// than the screen): they are opened, not played.
-constexpr std::int64_t kMaxPlayedPixels = std::int64_t{1} << 20;
-constexpr int kPasses = 12;
+// Every pass decodes and draws a frame as large as the screen at most, pixel by pixel: small
+// screens keep the passes quick, and clipping, disposal and restoring work alike at any size.
+// The screen still holds a frame large enough to fill the LZW code table (4096 codes).
+constexpr std::int64_t kMaxPlayedPixels = 96 * 96;
+// Passes continue until this many frame pixels were played: a dozen passes over small frames
+// (several loops of a short animation), one over a frame that fills a large screen.
+constexpr std::int64_t kPlayedPixelBudget = 4 * 1024;
+constexpr int kMaxPasses = 12;
 
 }  // namespace
 
@@ -22,14 +28,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto stream = imaging::GifStream::Open(bytes);
   if (!stream)
     return 0;
-  if (std::int64_t{stream->screenWidth()} * stream->screenHeight() > kMaxPlayedPixels)
+  // Frames are never larger than the screen: a small screen bounds every canvas and frame.
+  if (!fuzzing::SmallEnoughToFuzz(stream->screenWidth(), stream->screenHeight(), kMaxPlayedPixels))
     return 0;
   (void)imaging::ClassifyGif(bytes);
   (void)imaging::DecodeGifStill(bytes);
 
   imaging::Image canvas(stream->screenWidth(), stream->screenHeight(), imaging::kGifCanvasWhite);
   std::optional<imaging::SavedArea> under;
-  for (int pass = 0; pass < kPasses; ++pass) {
+  std::int64_t played = 0;
+  for (int pass = 0; pass < kMaxPasses && played < kPlayedPixelBudget; ++pass) {
     if (under) {
       imaging::RestoreCanvasArea(canvas, *under);
       under.reset();
@@ -41,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       under = imaging::SaveCanvasArea(canvas, frame->left, frame->top, frame->width, frame->height);
     }
     imaging::DrawGifFrame(canvas, *frame);
+    played += std::int64_t{frame->width} * frame->height;
   }
   return 0;
 }

@@ -16,7 +16,8 @@ inline void CheckDecodedPicture(const std::optional<imaging::Image>& image, Alph
   if (!image)
     return;
   if (!imaging::ImageSizeAllowed(image->width, image->height) ||
-      image->pixels.size() != static_cast<std::size_t>(image->width) * image->height) {
+      image->pixels.size() !=
+          static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height)) {
     __builtin_trap();
   }
   for (const imaging::Pixel p : image->pixels) {

@@ -11,7 +11,8 @@ PACKAGES="build-essential cmake ninja-build pkg-config git clang-14 libclang-rt-
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick icoutils
   xdg-utils openssl ca-certificates openbox
-  fonts-wqy-zenhei fonts-wqy-microhei fonts-droid-fallback libxfixes-dev"
+  fonts-wqy-zenhei fonts-wqy-microhei fonts-droid-fallback libxfixes-dev
+  libsqlite3-dev libpq-dev libmicrohttpd-dev postgresql wrk curl"
 missing=""
 for p in $PACKAGES; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

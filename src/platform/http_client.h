@@ -20,6 +20,10 @@ struct HttpLimits {
   // long; the bytes of the body gathered until then are the result. (Connecting anew for a
   // redirect counts as quiet time, so this should be longer than connectTimeout.)
   std::chrono::milliseconds idleTimeout{30'000};
+  // The whole fetch, from the start of connecting to the end of the final reply, redirects
+  // included: a server that keeps sending a byte now and then, never quiet for idleTimeout,
+  // still cannot hold the caller longer. The body bytes gathered until then are the result.
+  std::chrono::milliseconds totalTimeout{60'000};
   // The body is read up to this many bytes; the rest is not read and what arrived is the result.
   std::size_t maxBodyBytes = 8 * 1024 * 1024;
   // Redirects followed before the fetch gives up (a redirect loop would never end otherwise).

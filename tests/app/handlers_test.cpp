@@ -18,6 +18,7 @@
 #include "platform/null/null_ports.h"
 #include "resources/artwork.h"
 #include "support/fixtures.h"
+#include "support/growing_file.h"
 #include "support/loopback_server.h"
 #include "text/encoding.h"
 #include "text/path_encoding.h"
@@ -200,6 +201,27 @@ TEST_F(Handlers, EmptyFileGetsTheDigestOfEmptyInput) {
   Drop(Native(empty));
   EXPECT_EQ(ReadText(ids::编辑框2), kEmptyMd5);
   EXPECT_EQ(ReadText(ids::透明标签3), NameAndSize("empty.bin", "0"));
+}
+
+// A download still in progress: what arrives once the digest has begun is neither digested nor
+// counted in the size shown beside the digest.
+TEST_F(Handlers, AGrowingFileShowsTheSizeThatWasDigested) {
+  const fs::path part = files_.path() / "setup.exe.part";
+  const Bytes contents = testsupport::LargeContents();
+  testsupport::WriteFileBytes(part, contents);
+  testsupport::AppendOnFirstRead download(part, Bytes(64 * 1024, 'x'));
+  Drop(Native(part));
+  ASSERT_TRUE(download.Appended());
+  EXPECT_EQ(ReadText(ids::编辑框2), intake::Md5Hex(contents));
+  EXPECT_EQ(ReadText(ids::透明标签3),
+            NameAndSize("setup.exe.part", std::to_string(contents.size())));
+}
+
+// Files of /proc report a length of 0 though reading them gives text.
+TEST_F(Handlers, AFileThatReportsNoLengthShowsTheEmptyDigestAndSizeZero) {
+  Drop("/proc/self/status");
+  EXPECT_EQ(ReadText(ids::编辑框2), kEmptyMd5);
+  EXPECT_EQ(ReadText(ids::透明标签3), NameAndSize("status", "0"));
 }
 
 // A dropped path is a path of this system, cut at "/"; a shortcut's text is a Windows path,

@@ -13,6 +13,7 @@
 
 #include "intake/file_ops.h"
 #include "support/fixtures.h"
+#include "support/growing_file.h"
 #include "text/encoding.h"
 
 namespace {
@@ -95,6 +96,33 @@ TEST(Md5OfFile, DigestsAnEmptyFileAsEmptyInput) {
   WriteFileBytes(dir / "empty", {});
   EXPECT_EQ(intake::Md5OfFile(CorePath(dir / "empty")),
             std::optional<Text>("d41d8cd98f00b204e9800998ecf8427e"));
+}
+
+// A download in progress: the bytes that arrive once the digest has begun are not digested, so
+// the digest is that of the file as it was when opened.
+TEST(Md5OfFile, DigestsTheFileAsItWasWhenOpened) {
+  TempDir dir;
+  const auto path = dir / "setup.exe.part";
+  const Bytes contents = testsupport::LargeContents();
+  WriteFileBytes(path, contents);
+  const Bytes arriving(64 * 1024, 'x');
+  testsupport::AppendOnFirstRead download(path, arriving);
+  const std::optional<intake::FileDigest> digest = intake::DigestFile(CorePath(path));
+  ASSERT_TRUE(download.Appended());
+  EXPECT_EQ(std::filesystem::file_size(path), contents.size() + arriving.size());
+  ASSERT_TRUE(digest.has_value());
+  EXPECT_EQ(digest->md5, intake::Md5Hex(contents));
+  EXPECT_EQ(digest->length, contents.size());
+}
+
+// Files of /proc report a length of 0 though reading them gives text: their digest is that of
+// empty input, matching the size 0 shown beside it.
+TEST(Md5OfFile, DigestsAFileThatReportsNoLengthAsEmptyInput) {
+  const Text status = CorePath("/proc/self/status");
+  ASSERT_FALSE(testsupport::ReadFileBytes("/proc/self/status").empty());
+  EXPECT_EQ(intake::FileSizeOf(status), 0);
+  EXPECT_EQ(intake::Md5OfFile(status), std::optional<Text>("d41d8cd98f00b204e9800998ecf8427e"));
+  EXPECT_TRUE(intake::ReadWholeFile(status).empty());
 }
 
 TEST(Md5OfFile, OpensAPathWithChineseNames) {

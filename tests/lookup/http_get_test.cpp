@@ -106,9 +106,11 @@ TEST(HttpGet, HandsTheLimitsToTheClientAndCutsALongerBody) {
   HttpLimits limits;
   limits.maxBodyBytes = 4;
   limits.idleTimeout = std::chrono::milliseconds(123);
+  limits.totalTimeout = std::chrono::milliseconds(456);
   EXPECT_EQ(HttpGetBytes("http://h/", client, limits), B("0123"));
   ASSERT_EQ(client.seenLimits.size(), 1u);
   EXPECT_EQ(client.seenLimits.front().idleTimeout.count(), 123);
+  EXPECT_EQ(client.seenLimits.front().totalTimeout.count(), 456);
 }
 
 TEST(HttpGet, AClientThatThrowsGivesEmpty) {
@@ -170,6 +172,7 @@ TEST_F(DefaultClient, UsesTheDefaultLimits) {
   const HttpLimits& limits = made->seenLimits.front();
   EXPECT_EQ(limits.connectTimeout, std::chrono::seconds(15));
   EXPECT_EQ(limits.idleTimeout, std::chrono::seconds(30));
+  EXPECT_EQ(limits.totalTimeout, std::chrono::seconds(60));
   EXPECT_EQ(limits.maxBodyBytes, 8u * 1024 * 1024);
   EXPECT_EQ(limits.maxRedirects, 20);
 }

@@ -20,10 +20,11 @@ namespace {
 
 using window::PropertyKind;
 namespace ids = window::ids;
+using intake::DigestFile;
+using intake::FileDigest;
 using intake::FileSizeOf;
 using intake::FindOnWineDrive;
 using intake::FolderAccess;
-using intake::Md5OfFile;
 using intake::PathStyle;
 using intake::ReadWholeFile;
 using intake::ResolveShortcutTarget;
@@ -36,11 +37,15 @@ void WriteText(std::int32_t control, const Text& value) {
 
 // The digest of `file`, or nothing when the file cannot be read: a scan must never show the
 // verdict of some other content (the empty input's) for a file not read. The reading runs as
-// busy work, so the window keeps painting while a large file is digested.
-void DigestFile(const Text& file, platform::Ports& ports) {
-  std::optional<Text> digest;
-  ports.RunBusy([&] { digest = Md5OfFile(file); });
-  WriteText(ids::编辑框2, digest.value_or(Text{}));
+// busy work, so the window keeps painting while a large file is digested. Returns the length
+// of what was digested, the file's length when it was opened.
+std::optional<std::uint64_t> ShowDigestOf(const Text& file, platform::Ports& ports) {
+  std::optional<FileDigest> digest;
+  ports.RunBusy([&] { digest = DigestFile(file); });
+  WriteText(ids::编辑框2, digest ? digest->md5 : Text{});
+  if (!digest)
+    return std::nullopt;
+  return digest->length;
 }
 
 // The file that a shortcut's target names here: on a drive letter, the file in the Wine
@@ -93,7 +98,7 @@ void HandleCreated(platform::Ports& ports) {
 Text ApplyTargetPath(const DropState& state, const Text& winePrefix, platform::Ports& ports) {
   WriteText(ids::编辑框1, state.resolvedTargetPath);
   const Text file = FileForTarget(window::ReadText(ids::MainWindow, ids::编辑框1), winePrefix);
-  DigestFile(file, ports);
+  ShowDigestOf(file, ports);
   return file;
 }
 
@@ -103,13 +108,15 @@ void HandleGotFile(const Text& eventText, const std::optional<platform::IconPlac
   const Text digestBefore = window::ReadText(ids::MainWindow, ids::编辑框2);
   const bool shortcut = IsShortcutExtension(eventText);
   Text opened;
+  // The length of the dropped file that was digested, when it was.
+  std::optional<std::uint64_t> digestedLength;
   if (shortcut) {
     state.resolvedTargetPath = text::TrimText(ResolveShortcutTarget(eventText));
     opened = ApplyTargetPath(state, winePrefix, ports);
   } else {
     WriteText(ids::编辑框1, eventText);
     opened = window::ReadText(ids::MainWindow, ids::编辑框1);
-    DigestFile(opened, ports);
+    digestedLength = ShowDigestOf(opened, ports);
   }
   ClearVerdictIfAnotherFile(pathBefore, digestBefore);
 
@@ -117,8 +124,11 @@ void HandleGotFile(const Text& eventText, const std::optional<platform::IconPlac
   const Text inspected = window::ReadText(ids::MainWindow, ids::编辑框1);
   ShowIcon(opened, iconPlace);
 
-  // The size is the delivered file's own: for a shortcut, the shortcut file's size.
-  const Text size = text::NumberToText(FileSizeOf(eventText));
+  // The size is the delivered file's own: for a shortcut, the shortcut file's size. For a file
+  // that was digested it is the length digested, so that a file still growing (a download in
+  // progress) shows the size that belongs with its digest.
+  const Text size = text::NumberToText(digestedLength ? static_cast<std::int64_t>(*digestedLength)
+                                                      : FileSizeOf(eventText));
   const Text name = ShownName(inspected, shortcut ? PathStyle::kWindows : PathStyle::kNative);
   WriteText(ids::透明标签3, NameAndSizeText(name, size));
 }

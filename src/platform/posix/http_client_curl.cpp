@@ -77,7 +77,8 @@ extern "C" std::size_t OnHeader(char*, std::size_t size, std::size_t count, void
 }
 
 // Runs the transfer until it ends or no byte arrives for `idleTimeout` once the request is on its
-// way. Connecting (with the TLS handshake) is bounded by libcurl's connect timeout instead.
+// way. Connecting (with the TLS handshake) is bounded by libcurl's connect timeout instead, and
+// the whole transfer by libcurl's overall timeout.
 void Perform(CURL* easy, Transfer& transfer, std::chrono::milliseconds idleTimeout) {
   std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
   if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK)
@@ -148,6 +149,10 @@ class CurlHttpClient final : public HttpClient {
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
                          static_cast<long>(limits.connectTimeout.count())) == CURLE_OK &&
+        // libcurl reads 0 as "no limit": the shortest limit it takes is 1 ms.
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS,
+                         std::max(1L, static_cast<long>(limits.totalTimeout.count()))) ==
+            CURLE_OK &&
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody) == CURLE_OK &&
         curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer) == CURLE_OK &&
         curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader) == CURLE_OK &&

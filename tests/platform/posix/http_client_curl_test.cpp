@@ -49,6 +49,7 @@ HttpLimits ShortLimits() {
   HttpLimits limits;
   limits.connectTimeout = 2s;
   limits.idleTimeout = 600ms;
+  limits.totalTimeout = 5s;
   return limits;
 }
 
@@ -191,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"ClosedBeforeAnyReply", ServerReply::Send(""), ""},
         ReplyCase{"CutInsideTheHead", ServerReply::Send("HTTP/1.0 200 OK\r\nContent-"), ""},
         ReplyCase{"NotHttp", ServerReply::Send("hello there\r\n\r\nbody"), ""},
-        // Pauses shorter than the idle timeout do not end the fetch, however long it takes.
+        // Pauses shorter than the idle timeout do not end a fetch within the overall limit.
         ReplyCase{"SlowButSteady",
                   InPieces({{0ms, "HTTP/1.0 200 OK\r\n\r\nab"},
                             {200ms, "cd"},
@@ -246,6 +247,53 @@ INSTANTIATE_TEST_SUITE_P(
                   InPieces({{0ms, "HTTP/1.0 200 OK\r\n\r\nab"}, {100ms, "cd"}}, End::kStall),
                   "abcd"}),
     [](const ::testing::TestParamInfo<StallCase>& p) { return std::string(p.param.name); });
+
+// One byte every `every`, `count` times, after a head without Content-Length.
+ServerReply Trickle(std::chrono::milliseconds every, int count) {
+  std::vector<ServerReply::Piece> pieces = {{0ms, "HTTP/1.0 200 OK\r\n\r\n"}};
+  for (int i = 0; i < count; ++i)
+    pieces.push_back({every, std::string(1, static_cast<char>('a' + i % 26))});
+  return InPieces(std::move(pieces));
+}
+
+// A server that is never quiet for the idle timeout still cannot hold the fetch past its
+// overall limit; the bytes that arrived until then are the result.
+TEST_F(CurlClient, ATrickleEndsAtTheOverallLimitWithWhatArrived) {
+  const std::string whole = "abcdefghijklmnopqrstuvwxyzabcd";
+  server.Enqueue(Trickle(300ms, static_cast<int>(whole.size())));
+  HttpLimits limits = ShortLimits();
+  limits.idleTimeout = 1s;
+  limits.totalTimeout = 2s;
+  const auto start = std::chrono::steady_clock::now();
+  const std::string body = AsString(Fetch(server.Url("/slow"), limits));
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, limits.totalTimeout - 50ms);
+  EXPECT_LT(took, limits.totalTimeout + 1s);
+  // About six bytes arrive in two seconds.
+  EXPECT_GE(body.size(), 3u);
+  EXPECT_LT(body.size(), whole.size());
+  EXPECT_EQ(body, whole.substr(0, body.size()));
+}
+
+// The overall limit runs from the start of the first request, not anew after a redirect.
+TEST_F(CurlClient, TheOverallLimitCoversRedirects) {
+  LoopbackServer other;
+  other.Enqueue(Trickle(300ms, 30));
+  server.Enqueue(InPieces(
+      {{2500ms, HttpResponse("HTTP/1.0 302 Found", "", "Location: " + other.Url("/b") + "\r\n")}}));
+  HttpLimits limits = ShortLimits();
+  limits.idleTimeout = 4s;
+  limits.totalTimeout = 3s;
+  const auto start = std::chrono::steady_clock::now();
+  const std::string body = AsString(Fetch(server.Url("/a"), limits));
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, limits.totalTimeout - 50ms);
+  // A limit that started again at the redirect would end the fetch 2.5 s later than this.
+  EXPECT_LT(took, limits.totalTimeout + 1500ms);
+  EXPECT_EQ(other.Connections(), 1u);
+  EXPECT_LT(body.size(), 5u);
+  EXPECT_EQ(body, std::string("abcde").substr(0, body.size()));
+}
 
 struct CapCase {
   const char* name;

@@ -54,27 +54,12 @@ class SelfSignedServer {
       ADD_FAILURE() << "cannot make a certificate with the openssl tool";
       return;
     }
-    port_ = testsupport::UnusedLoopbackPort();
-    std::vector<std::string> args = {
-        "openssl", "s_server", "-quiet", "-www", "-accept", "127.0.0.1:" + std::to_string(port_),
-        "-cert",   cert,       "-key",   key};
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-      argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    if (::posix_spawnp(&pid_, "openssl", nullptr, nullptr, argv.data(), environ) != 0) {
-      ADD_FAILURE() << "cannot start openssl s_server";
-      pid_ = -1;
-      return;
+    // Another program may take the chosen port before s_server binds it; try a few ports.
+    for (int attempt = 0; attempt < 5 && pid_ <= 0; ++attempt) {
+      pid_ = Start(cert, key);
     }
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!Accepts(port_) && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(20ms);
-    }
-    if (::waitpid(pid_, nullptr, WNOHANG) != 0) {
-      ADD_FAILURE() << "openssl s_server ended early (port " << port_ << " taken?)";
-      pid_ = -1;
-    }
+    if (pid_ <= 0)
+      ADD_FAILURE() << "openssl s_server did not start on any of five ports";
   }
   ~SelfSignedServer() {
     if (pid_ > 0) {
@@ -89,6 +74,32 @@ class SelfSignedServer {
   std::string Url() const { return "https://127.0.0.1:" + std::to_string(port_) + "/"; }
 
  private:
+  // Starts s_server on a fresh port; its process id once it accepts, -1 when it ended early.
+  pid_t Start(const std::string& cert, const std::string& key) {
+    port_ = testsupport::UnusedLoopbackPort();
+    std::vector<std::string> args = {
+        "openssl", "s_server", "-quiet", "-www", "-accept", "127.0.0.1:" + std::to_string(port_),
+        "-cert",   cert,       "-key",   key};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+      argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (::posix_spawnp(&pid, "openssl", nullptr, nullptr, argv.data(), environ) != 0) {
+      ADD_FAILURE() << "cannot start openssl s_server";
+      return -1;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!Accepts(port_) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(20ms);
+    }
+    // A port taken by another program accepts too, but then s_server has ended.
+    std::this_thread::sleep_for(50ms);
+    if (::waitpid(pid, nullptr, WNOHANG) != 0)
+      return -1;
+    return pid;
+  }
+
   testsupport::TempDir dir_;
   pid_t pid_ = -1;
   std::uint16_t port_ = 0;

@@ -1,0 +1,281 @@
+#include "http_server.h"
+
+#include <arpa/inet.h>
+#include <microhttpd.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <cstdarg>
+#include <cstring>
+#include <ctime>
+
+#include "answers.h"
+
+namespace reputation {
+
+struct HttpServer::Context {
+  Store* store = nullptr;
+  std::function<void(const std::string&)> accessLog;
+  MHD_Response* health = nullptr;
+};
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What one request carries from its request line to its access-log line.
+struct RequestLog {
+  Clock::time_point start = Clock::now();
+  std::string path;
+  std::string method;
+  std::string md5;
+  std::string verdict;
+  unsigned status = 0;
+  bool headSeen = false;
+};
+
+std::string Timestamp() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm utc{};
+  gmtime_r(&now.tv_sec, &utc);
+  char text[40];
+  const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+  std::snprintf(text + length, sizeof text - length, ".%03ldZ", now.tv_nsec / 1000000);
+  return text;
+}
+
+std::string PeerOf(MHD_Connection* connection) {
+  const MHD_ConnectionInfo* info =
+      MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+  if (info == nullptr || info->client_addr == nullptr)
+    return "-";
+  char host[INET6_ADDRSTRLEN] = "-";
+  const sockaddr* address = info->client_addr;
+  std::uint16_t port = 0;
+  if (address->sa_family == AF_INET) {
+    const auto* v4 = reinterpret_cast<const sockaddr_in*>(address);
+    inet_ntop(AF_INET, &v4->sin_addr, host, sizeof host);
+    port = ntohs(v4->sin_port);
+    return std::string(host) + ":" + std::to_string(port);
+  }
+  if (address->sa_family == AF_INET6) {
+    const auto* v6 = reinterpret_cast<const sockaddr_in6*>(address);
+    inet_ntop(AF_INET6, &v6->sin6_addr, host, sizeof host);
+    port = ntohs(v6->sin6_port);
+    return "[" + std::string(host) + "]:" + std::to_string(port);
+  }
+  return "-";
+}
+
+// A value for a key=value log line: printable ASCII without spaces or quotes stays as it is,
+// anything else is quoted with escapes, so one request is always one line.
+std::string LogValue(std::string_view text) {
+  if (text.empty())
+    return "-";
+  bool plain = true;
+  for (const char c : text) {
+    if (c <= ' ' || c > '~' || c == '"' || c == '\\')
+      plain = false;
+  }
+  if (plain)
+    return std::string(text);
+  return "\"" + JsonEscape(text) + "\"";
+}
+
+void* OnRequestLine(void*, const char* uri, MHD_Connection*) {
+  auto* log = new RequestLog;
+  const char* query = std::strchr(uri, '?');
+  log->path = query ? std::string(uri, static_cast<std::size_t>(query - uri)) : uri;
+  return log;
+}
+
+void OnCompleted(void* cls, MHD_Connection* connection, void** requestContext,
+                 MHD_RequestTerminationCode code) {
+  auto* context = static_cast<HttpServer::Context*>(cls);
+  auto* log = static_cast<RequestLog*>(*requestContext);
+  *requestContext = nullptr;
+  if (log == nullptr)
+    return;
+  if (context->accessLog) {
+    const auto micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - log->start).count();
+    std::string line = "time=" + Timestamp() + " peer=" + PeerOf(connection) +
+                       " method=" + LogValue(log->method) + " path=" + LogValue(log->path);
+    if (!log->md5.empty())
+      line += " md5=" + LogValue(log->md5);
+    line += " status=" + (log->status ? std::to_string(log->status) : std::string("-"));
+    if (!log->verdict.empty())
+      line += " verdict=" + log->verdict;
+    line += " us=" + std::to_string(micros);
+    if (code != MHD_REQUEST_TERMINATED_COMPLETED_OK)
+      line += " end=aborted";
+    context->accessLog(line);
+  }
+  delete log;
+}
+
+MHD_Result Queue(MHD_Connection* connection, RequestLog* log, const Answer& answer) {
+  MHD_Response* response = MHD_create_response_from_buffer(
+      answer.body.size(), const_cast<char*>(answer.body.data()), MHD_RESPMEM_MUST_COPY);
+  if (response == nullptr)
+    return MHD_NO;
+  MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, answer.contentType.c_str());
+  MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
+  if (answer.status == MHD_HTTP_METHOD_NOT_ALLOWED) {
+    MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
+  }
+  const MHD_Result queued = MHD_queue_response(connection, answer.status, response);
+  MHD_destroy_response(response);
+  if (log != nullptr) {
+    log->status = answer.status;
+    log->verdict = answer.verdict;
+  }
+  return queued;
+}
+
+MHD_Result OnRequest(void* cls, MHD_Connection* connection, const char* url, const char* method,
+                     const char*, const char*, std::size_t* uploadSize, void** requestContext) {
+  auto* context = static_cast<HttpServer::Context*>(cls);
+  auto* log = static_cast<RequestLog*>(*requestContext);
+  if (log == nullptr) {
+    // Every request gets its record from OnRequestLine; this one is for safety only.
+    log = new RequestLog;
+    *requestContext = log;
+  }
+  // The first call only announces the request head. A reply queued from it makes the library
+  // close the connection afterwards, so the reply waits for the second call (the request is
+  // then complete) and keep-alive works.
+  if (!log->headSeen) {
+    log->headSeen = true;
+    log->method = method;
+    return MHD_YES;
+  }
+  // No request to this service has a body: anything uploaded is read and dropped.
+  if (*uploadSize != 0) {
+    *uploadSize = 0;
+    return MHD_YES;
+  }
+  const bool get = std::strcmp(method, MHD_HTTP_METHOD_GET) == 0 ||
+                   std::strcmp(method, MHD_HTTP_METHOD_HEAD) == 0;
+  const std::string_view path(url);
+  if (!get)
+    return Queue(connection, log, ErrorAnswer(405, "only GET is served"));
+  if (path == "/secure/isAnalysised") {
+    const char* md5 = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "md5");
+    const char* sha1 = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "sha1");
+    if (md5 != nullptr)
+      log->md5 = std::string(md5).substr(0, 64);
+    return Queue(connection, log, LookupAnswer(*context->store, md5, sha1));
+  }
+  if (path == "/healthz") {
+    log->status = 200;
+    return MHD_queue_response(connection, MHD_HTTP_OK, context->health);
+  }
+  if (path == "/")
+    return Queue(connection, log, HintPageAnswer(*context->store));
+  return Queue(connection, log, ErrorAnswer(404, "no such resource"));
+}
+
+void OnLibraryError(void*, const char* format, va_list arguments) {
+  char text[512];
+  std::vsnprintf(text, sizeof text, format, arguments);
+  std::string line = text;
+  while (!line.empty() && (line.back() == '\n' || line.back() == ' '))
+    line.pop_back();
+  std::fprintf(stderr, "chasha-reputation: http: %s\n", line.c_str());
+}
+
+}  // namespace
+
+bool SplitListenAddress(const std::string& listen, std::string& host, std::string& port) {
+  std::size_t colon;
+  if (!listen.empty() && listen.front() == '[') {
+    const auto close = listen.find(']');
+    if (close == std::string::npos || close + 1 >= listen.size() || listen[close + 1] != ':') {
+      return false;
+    }
+    host = listen.substr(1, close - 1);
+    colon = close + 1;
+  } else {
+    colon = listen.rfind(':');
+    if (colon == std::string::npos)
+      return false;
+    host = listen.substr(0, colon);
+    if (host.find(':') != std::string::npos)
+      return false;
+  }
+  port = listen.substr(colon + 1);
+  if (host.empty() || port.empty() || port.size() > 5 ||
+      port.find_first_not_of("0123456789") != std::string::npos || std::stoi(port) > 65535) {
+    return false;
+  }
+  return true;
+}
+
+HttpServer::HttpServer(Store& store, ServerOptions options)
+    : store_(store), options_(std::move(options)), context_(std::make_unique<Context>()) {
+  context_->store = &store_;
+  context_->accessLog = options_.accessLog;
+  static const char kOk[] = "ok\n";
+  context_->health = MHD_create_response_from_buffer(sizeof kOk - 1, const_cast<char*>(kOk),
+                                                     MHD_RESPMEM_PERSISTENT);
+  MHD_add_response_header(context_->health, MHD_HTTP_HEADER_CONTENT_TYPE, "text/plain");
+}
+
+HttpServer::~HttpServer() {
+  Stop();
+  MHD_destroy_response(context_->health);
+}
+
+Status HttpServer::Start() {
+  std::string host;
+  std::string port;
+  if (!SplitListenAddress(options_.listen, host, port)) {
+    return Status::Error("--listen \"" + options_.listen + "\" is not ADDR:PORT");
+  }
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  if (const int rc = getaddrinfo(host.c_str(), port.c_str(), &hints, &found); rc != 0) {
+    return Status::Error("cannot resolve " + host + ": " + gai_strerror(rc));
+  }
+  std::unique_ptr<addrinfo, void (*)(addrinfo*)> guard(found, freeaddrinfo);
+  sockaddr_storage address{};
+  std::memcpy(&address, found->ai_addr, found->ai_addrlen);
+  unsigned flags =
+      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC | MHD_USE_ERROR_LOG;
+  if (found->ai_family == AF_INET6)
+    flags |= MHD_USE_IPv6;
+  const unsigned threads = options_.threads < 1 ? 1 : options_.threads;
+  daemon_ = MHD_start_daemon(
+      flags, 0, nullptr, nullptr, &OnRequest, context_.get(), MHD_OPTION_EXTERNAL_LOGGER,
+      &OnLibraryError, nullptr, MHD_OPTION_SOCK_ADDR, &address, MHD_OPTION_THREAD_POOL_SIZE,
+      threads, MHD_OPTION_CONNECTION_LIMIT, options_.maxConnections, MHD_OPTION_CONNECTION_TIMEOUT,
+      options_.idleTimeoutSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT, options_.connectionMemory,
+      MHD_OPTION_LISTENING_ADDRESS_REUSE, 1, MHD_OPTION_LISTEN_BACKLOG_SIZE, 1024,
+      MHD_OPTION_URI_LOG_CALLBACK, &OnRequestLine, nullptr, MHD_OPTION_NOTIFY_COMPLETED,
+      &OnCompleted, context_.get(), MHD_OPTION_END);
+  if (daemon_ == nullptr) {
+    return Status::Error("cannot listen on " + options_.listen +
+                         " (address in use, not local, or a privileged port?)");
+  }
+  const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
+  port_ = info ? info->port : 0;
+  return Status::Ok();
+}
+
+void HttpServer::Stop() {
+  if (daemon_ == nullptr)
+    return;
+  // Stop accepting first, then end the pool: the requests under way finish their replies.
+  MHD_quiesce_daemon(daemon_);
+  MHD_stop_daemon(daemon_);
+  daemon_ = nullptr;
+}
+
+}  // namespace reputation
