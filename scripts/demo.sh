@@ -5,8 +5,12 @@
 #   2. builds chasha in build/demo with that stand-in as its reputation host;
 #   3. starts it on a private Xvfb, drops a sample program onto it by a real XDND drag,
 #      clicks 查杀, and lets the figure walk;
-#   4. saves 1-start.png, 2-dropped.png, 3-verdict.png and 4-walking.png (the window only) and
-#      screen.png (the whole virtual screen at the end) in the folder it names, then ends.
+#   4. drops a Windows shortcut to C:\Tools\app.exe, which the program finds in a Wine prefix
+#      made for the demo (holding the same sample), then a file with a long Chinese name, and
+#      scans it;
+#   5. saves 1-start.png, 2-dropped.png, 3-verdict.png, 4-walking.png, 5-shortcut.png and
+#      6-long-name.png (the window only) and screen.png (the whole virtual screen at the end) in
+#      the folder it names, then ends.
 # Usage: scripts/demo.sh [output folder] [file to drop]
 set -eu
 cd "$(dirname "$0")/.."
@@ -65,7 +69,20 @@ DISPLAY=":$(head -n 1 "$work/display")"
 export DISPLAY
 unset WAYLAND_DISPLAY XDG_CURRENT_DESKTOP || true
 
-XDG_CACHE_HOME="$work/cache" "$build/src/platform/qt/chasha" &
+# A Wine prefix whose drive C: holds the sample as C:\Tools\app.exe, the target of a shortcut
+# made by Wine's shell.
+shortcut=""
+for candidate in "$root/../shared/fixtures/lnk/02_app_noargs.lnk" \
+                 /work/shared/fixtures/lnk/02_app_noargs.lnk; do
+  if [ -f "$candidate" ]; then shortcut=$(readlink -f "$candidate"); break; fi
+done
+mkdir -p "$work/wine/dosdevices" "$work/wine/drive_c/Tools"
+ln -s ../drive_c "$work/wine/dosdevices/c:"
+cp "$sample" "$work/wine/drive_c/Tools/app.exe"
+long_name="$work/第三季度财务报表审计意见补充说明与附件清单.exe"
+cp "$sample" "$long_name"
+
+WINEPREFIX="$work/wine" XDG_CACHE_HOME="$work/cache" "$build/src/platform/qt/chasha" &
 program_pid=$!
 sleep 2
 # The window opens centred on the 1024 x 768 screen.
@@ -76,11 +93,15 @@ shot() {
   echo "demo: saved $out/$1"
 }
 shot 1-start.png
+drop() {
+  "$build/tools/xdnd-source/xdnd-source" --from 40,40 --to $((left + 179)),$((top + 180)) \
+    --files "$1" >>"$out/drop.log"
+  sleep 1
+}
 
 echo "demo: dropping $sample"
-"$build/tools/xdnd-source/xdnd-source" --from 40,40 --to $((left + 179)),$((top + 180)) \
-  --files "$sample" >"$out/drop.log"
-sleep 1
+: >"$out/drop.log"
+drop "$sample"
 shot 2-dropped.png
 
 xdotool mousemove $((left + 288)) $((top + 13)) click 1
@@ -89,6 +110,19 @@ shot 3-verdict.png
 xdotool mousemove $((left + 40)) $((top + 200))
 sleep 5
 shot 4-walking.png
+
+if [ -n "$shortcut" ]; then
+  echo "demo: dropping the shortcut $shortcut"
+  drop "$shortcut"
+  shot 5-shortcut.png
+fi
+echo "demo: dropping $long_name"
+drop "$long_name"
+xdotool mousemove $((left + 288)) $((top + 13)) click 1
+sleep 1.5
+xdotool mousemove $((left + 40)) $((top + 200))
+sleep 0.5
+shot 6-long-name.png
 import -window root "$out/screen.png"
 
 xdotool key Escape

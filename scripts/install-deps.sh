@@ -12,7 +12,9 @@ PACKAGES="build-essential cmake ninja-build pkg-config git clang-14 libclang-rt-
   xvfb xauth xdotool x11-utils imagemagick icoutils
   xdg-utils openssl ca-certificates openbox
   fonts-wqy-zenhei fonts-wqy-microhei fonts-droid-fallback libxfixes-dev
-  libsqlite3-dev libpq-dev libmicrohttpd-dev postgresql wrk curl"
+  dpkg-dev file binutils appstream desktop-file-utils groff-base
+  libsqlite3-dev libpq-dev libmicrohttpd-dev postgresql wrk curl
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64 locales"
 missing=""
 for p in $PACKAGES; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -23,4 +25,9 @@ if [ -n "$missing" ]; then
   echo "installing:$missing"
   $SUDO apt-get update
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $missing
+fi
+# Wine takes its ANSI code page from the locale: the Windows tests run once under zh_CN.UTF-8
+# (code page 936), which must exist.
+if ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf8'; then
+  $SUDO localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
 fi

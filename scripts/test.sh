@@ -1,8 +1,10 @@
 #!/bin/sh
 # Installs what is missing, then configures, builds and runs every test: the default build
 # first, then the AddressSanitizer + UndefinedBehaviorSanitizer build (which also runs the
-# fuzz harnesses for a short time). Last, the portable core is compiled for Windows with
-# mingw-w64 against the stub OS services. Exits non-zero when anything fails.
+# fuzz harnesses for a short time), then the Windows builds: both are cross-compiled, and the
+# 64-bit one's tests run under Wine (a 32-bit Windows program cannot run here). The default
+# build also writes the .deb packages into build/default/packages. Exits non-zero when anything
+# fails.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -11,12 +13,8 @@ for preset in default asan; do
   cmake --preset "$preset"
   cmake --build --preset "$preset" -j 2
   ctest --preset "$preset"
+  if [ "$preset" = default ]; then
+    cpack --preset default
+  fi
 done
-echo "=== mingw-core ==="
-if grep -q '<iconv.h>' src/text/*.cpp; then
-  # iconv does not exist on Windows; the core compiles there once text/ converts on its own.
-  echo "skipped: src/text still converts through iconv"
-else
-  cmake --preset mingw-core
-  cmake --build --preset mingw-core -j 2
-fi
+./scripts/test-windows.sh

@@ -69,7 +69,7 @@ Constants BuiltInConstants() {
 
 int ProgramStart(platform::Ports& ports, const Constants& constants,
                  const std::function<void(window::MainWindow&)>& show,
-                 const std::function<int()>& runLoop) {
+                 const std::function<int()>& runLoop, const Text& openPath) {
   ProgramInitializer();
   DropState drop;
 
@@ -81,6 +81,12 @@ int ProgramStart(platform::Ports& ports, const Constants& constants,
     ports.FatalError(LoadFailureMessage());
   if (!mainWindow.destroyed()) {
     show(mainWindow);
+    if (!openPath.empty()) {
+      // Posted, so that the file arrives from the event loop as a dropped file does.
+      ports.Post([&mainWindow, openPath] {
+        mainWindow.DropFiles({openPath}, {}, window::AllowedEffects{true, true, true});
+      });
+    }
     runLoop();
   }
   HandleExit(drop);

@@ -31,8 +31,10 @@ Constants BuiltInConstants();
 // (the front end routes input to it and shows it centred), runs `runLoop` until the window has
 // been destroyed, then runs the exit routine and returns 0. When the window cannot be built,
 // ports.FatalError ends the process with -1 and the exit routine does not run.
+// A non-empty `openPath` (in the core's code page) is dropped onto the window, as a drop of that
+// one file, by a task posted once the window has been shown.
 int ProgramStart(platform::Ports& ports, const Constants& constants,
                  const std::function<void(window::MainWindow&)>& show,
-                 const std::function<int()>& runLoop);
+                 const std::function<int()>& runLoop, const Text& openPath = {});
 
 }  // namespace app

@@ -163,8 +163,8 @@ std::optional<DibInfo> ReadDibInfo(const ByteReader& dib) {
     const bool withAlpha = info.compression == kAlphaBitfields;
     if (*headerSize == kInfoHeaderSize) {
       // The masks follow the header and come before the colour table.
-      const std::uint64_t maskCount = withAlpha ? 4 : 3;
-      for (std::uint64_t i = 0; i < maskCount; ++i) {
+      const std::size_t maskCount = withAlpha ? 4 : 3;
+      for (std::size_t i = 0; i < maskCount; ++i) {
         const auto mask = dib.u32_at(kInfoHeaderSize + 4 * i);
         if (!mask)
           return std::nullopt;
@@ -172,8 +172,8 @@ std::optional<DibInfo> ReadDibInfo(const ByteReader& dib) {
       }
       info.tableOffset += 4 * maskCount;
     } else {
-      const std::uint64_t maskCount = *headerSize >= kV3HeaderSize ? 4 : 3;
-      for (std::uint64_t i = 0; i < maskCount; ++i) {
+      const std::size_t maskCount = *headerSize >= kV3HeaderSize ? 4 : 3;
+      for (std::size_t i = 0; i < maskCount; ++i) {
         info.masks[i] = dib.u32_at(kMasksOffset + 4 * i).value_or(0);
       }
     }
@@ -209,8 +209,9 @@ std::uint64_t RowStride(std::int64_t width, std::uint16_t bitCount) {
 Palette ReadPalette(const ByteReader& in, std::uint64_t offset, std::uint64_t entries,
                     std::uint64_t entrySize) {
   Palette palette;
-  const std::uint64_t count = std::min<std::uint64_t>(entries, palette.colours.size());
-  for (std::uint64_t i = 0; i < count; ++i) {
+  const auto count =
+      static_cast<std::size_t>(std::min<std::uint64_t>(entries, palette.colours.size()));
+  for (std::size_t i = 0; i < count; ++i) {
     const std::uint64_t at = offset + i * entrySize;
     const auto blue = in.u8_at(at);
     const auto green = in.u8_at(at + 1);
@@ -231,23 +232,23 @@ struct Channels {
 };
 
 // The colour of pixel `x` of one stored row of an uncompressed bitmap.
-Pixel RowPixel(std::span<const std::uint8_t> row, std::uint64_t x, const DibInfo& info,
+Pixel RowPixel(std::span<const std::uint8_t> row, std::size_t x, const DibInfo& info,
                const Palette& palette, const Channels& channels) {
   switch (info.bitCount) {
     case 24:
       return MakePixel(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
     case 16:
     case 32: {
-      const std::uint64_t bytes = info.bitCount / 8;
+      const std::size_t bytes = info.bitCount / 8;
       std::uint32_t value = 0;
-      for (std::uint64_t i = 0; i < bytes; ++i) {
+      for (std::size_t i = 0; i < bytes; ++i) {
         value |= static_cast<std::uint32_t>(row[bytes * x + i]) << (8 * i);
       }
       return MakePixel(channels.red.Extract(value), channels.green.Extract(value),
                        channels.blue.Extract(value));
     }
     default: {
-      const std::uint64_t bit = x * info.bitCount;
+      const std::size_t bit = x * info.bitCount;
       const unsigned shift = static_cast<unsigned>(8 - info.bitCount - bit % 8);
       const unsigned mask = (1u << info.bitCount) - 1;
       return palette[(row[bit / 8] >> shift) & mask];
@@ -264,8 +265,7 @@ void DecodeRows(const ByteReader& bits, const DibInfo& info, const Palette& pale
     const auto row = bits.slice(static_cast<std::uint64_t>(stored) * stride, stride);
     const int y = topDown ? stored : image.height - 1 - stored;
     for (int x = 0; x < image.width; ++x) {
-      image.at(x, y) =
-          RowPixel(row->data(), static_cast<std::uint64_t>(x), info, palette, channels);
+      image.at(x, y) = RowPixel(row->data(), static_cast<std::size_t>(x), info, palette, channels);
     }
   }
 }
@@ -314,12 +314,12 @@ bool DecodeRle(ByteReader in, bool fourBit, const Palette& palette, Image& image
         break;
       }
       default: {  // literal indices, padded to a whole number of 16-bit words
-        const std::uint64_t n = *value;
-        const std::uint64_t length = fourBit ? (n + 1) / 2 : n;
+        const std::size_t n = *value;
+        const std::size_t length = fourBit ? (n + 1) / 2 : n;
         const auto literal = in.bytes(length);
         if (!literal || (length % 2 != 0 && !in.skip(1)))
           return false;
-        for (std::uint64_t i = 0; i < n; ++i) {
+        for (std::size_t i = 0; i < n; ++i) {
           const std::uint8_t byte = (*literal)[fourBit ? i / 2 : i];
           put(fourBit ? ((i % 2 == 0) ? (byte >> 4) : (byte & 0x0F)) : byte);
         }

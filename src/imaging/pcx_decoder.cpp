@@ -78,7 +78,7 @@ class ScanLineReader {
 Palette ReadTriples(const ByteReader& in, std::uint64_t offset, std::uint64_t count) {
   Palette palette;
   palette.fill(MakePixel(0, 0, 0));
-  for (std::uint64_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     palette[i] = MakePixel(*in.u8_at(offset + 3 * i), *in.u8_at(offset + 3 * i + 1),
                            *in.u8_at(offset + 3 * i + 2));
   }
@@ -152,13 +152,14 @@ std::optional<Image> DecodePcx(std::span<const std::uint8_t> data) {
     return std::nullopt;
 
   Image image(static_cast<int>(width), static_cast<int>(height));
-  std::vector<std::uint8_t> line(lineBytes);
+  std::vector<std::uint8_t> line(static_cast<std::size_t>(lineBytes));
   const std::span<const std::uint8_t> lineView(line);
   ScanLineReader reader(*packed, encoding == kRunLengthEncoding);
   for (int y = 0; y < image.height; ++y) {
     if (!reader.Fill(line))
       return std::nullopt;
-    auto plane = [&](std::size_t p) { return lineView.subspan(p * bytesPerLine, bytesPerLine); };
+    const auto planeBytes = static_cast<std::size_t>(bytesPerLine);
+    auto plane = [&](std::size_t p) { return lineView.subspan(p * planeBytes, planeBytes); };
     for (int x = 0; x < image.width; ++x) {
       const auto ux = static_cast<std::size_t>(x);
       Pixel pixel = 0;

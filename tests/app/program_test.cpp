@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "intake/md5.h"
 #include "platform/null/null_ports.h"
 #include "support/fixtures.h"
 #include "support/loopback_server.h"
@@ -92,6 +93,46 @@ TEST(HeadlessProgram, RunsFromDropToVerdictToClose) {
   EXPECT_EQ(code, 0);
   EXPECT_EQ(ports.quits, std::vector<int>{0});
   EXPECT_TRUE(std::filesystem::exists(cache / "chasha")) << "the icon folder was made";
+}
+
+// A file named on the command line is dropped onto the window by a task posted once the window
+// has been shown, so it runs from the event loop as a real drop does.
+TEST(ProgramStart, OpensTheGivenFileAsADropAfterShowing) {
+  testsupport::TempDir folder;
+  const std::filesystem::path file = folder / "setup 安装.exe";
+  std::ofstream(file, std::ios::binary) << "MZ not really a program";
+  const Text path = text::Utf8ToGb18030(file.string());
+  app::Constants constants = app::BuiltInConstants();
+  constants.iconPlace =
+      platform::IconPlace{(folder / "cache").string(), (folder / "cache" / "1.ico").string()};
+
+  platform::null::RecordingPorts ports;
+  bool postedAfterShow = false;
+  const int code = app::ProgramStart(
+      ports, constants, [&](window::MainWindow&) { postedAfterShow = ports.posted.empty(); },
+      [&] {
+        EXPECT_EQ(window::ReadText(window::ids::MainWindow, window::ids::编辑框1), "");
+        ports.RunPosted();
+        EXPECT_EQ(window::ReadText(window::ids::MainWindow, window::ids::编辑框1), path);
+        EXPECT_EQ(window::ReadText(window::ids::MainWindow, window::ids::编辑框2),
+                  intake::Md5Hex(testsupport::ReadFileBytes(file)));
+        return 0;
+      },
+      path);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(postedAfterShow) << "the drop was posted before the window was shown";
+}
+
+TEST(ProgramStart, WithoutAFileNothingIsDropped) {
+  platform::null::RecordingPorts ports;
+  app::ProgramStart(
+      ports, app::BuiltInConstants(), [](window::MainWindow&) {},
+      [&] {
+        EXPECT_TRUE(ports.posted.empty());
+        ports.RunPosted();
+        EXPECT_EQ(window::ReadText(window::ids::MainWindow, window::ids::编辑框1), "");
+        return 0;
+      });
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "app/program.h"
 #include "platform/qt/run_program.h"
 
-int main() {
+int main(int argc, char** argv) {
   app::Constants constants = app::BuiltInConstants();
   if (const char* host = std::getenv("CHASHA_E2E_REPUTATION_HOST")) {
     constants.reputationServiceHost = host;
@@ -14,5 +14,5 @@ int main() {
   if (const char* page = std::getenv("CHASHA_E2E_HINT_PAGE")) {
     constants.hintPageAddress = page;
   }
-  return platform::qt::RunProgram(constants);
+  return platform::qt::RunCommandLine(argc, argv, constants);
 }

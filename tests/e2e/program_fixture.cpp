@@ -37,7 +37,8 @@ void ProgramTest::SetUp() {
   server_->SetFallback(testsupport::ServerReply::Send(ReputationReply("2")));
 }
 
-void ProgramTest::Launch(const std::map<std::string, std::string>& extraEnvironment) {
+void ProgramTest::Launch(const std::map<std::string, std::string>& extraEnvironment,
+                         const std::vector<std::string>& arguments) {
   std::map<std::string, std::string> environment{
       {"DISPLAY", x_->name()},
       {"QT_QPA_PLATFORM", "xcb"},
@@ -56,7 +57,7 @@ void ProgramTest::Launch(const std::map<std::string, std::string>& extraEnvironm
   for (const auto& [name, value] : extraEnvironment) {
     environment[name] = value;
   }
-  program_ = std::make_unique<ProgramRun>(CHASHA_UNDER_TEST, environment);
+  program_ = std::make_unique<ProgramRun>(executable_, environment, std::string(), arguments);
   ASSERT_TRUE(program_->started());
   const std::optional<Window> window = x_->WaitForWindow(358, 249, std::chrono::seconds(20));
   ASSERT_TRUE(window.has_value()) << "the program's window did not appear";

@@ -19,6 +19,12 @@
 
 namespace e2e {
 
+#ifdef CHASHA_UNDER_TEST
+inline constexpr const char* kProgramUnderTest = CHASHA_UNDER_TEST;
+#else
+inline constexpr const char* kProgramUnderTest = "";
+#endif
+
 // Client-area rectangles of the window's parts.
 struct Area {
   int x, y, width, height;
@@ -40,8 +46,10 @@ class ProgramTest : public testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Starts the program with `extraEnvironment` added and waits for its first paint.
-  void Launch(const std::map<std::string, std::string>& extraEnvironment = {});
+  // Starts the program with `extraEnvironment` added and `arguments` on its command line, and
+  // waits for its first paint.
+  void Launch(const std::map<std::string, std::string>& extraEnvironment = {},
+              const std::vector<std::string>& arguments = {});
 
   Point At(Point client) const { return {origin_.x + client.x, origin_.y + client.y}; }
   imaging::Image Shot(Area area = kWholeWindow);
@@ -56,6 +64,8 @@ class ProgramTest : public testing::Test {
   // A small file in the test's folder with the given contents.
   std::string MakeFile(const std::string& name, const std::string& contents);
 
+  // The program started by Launch.
+  std::string executable_ = kProgramUnderTest;
   std::unique_ptr<XSession> x_;
   std::unique_ptr<testsupport::TempDir> temp_;
   std::unique_ptr<testsupport::LoopbackServer> server_;

@@ -12,7 +12,14 @@ namespace e2e {
 
 ProgramRun::ProgramRun(const std::string& executable,
                        const std::map<std::string, std::string>& environment,
-                       const std::string& stderrPath) {
+                       const std::string& stderrPath, const std::vector<std::string>& arguments) {
+  // Built before the fork: the child only sets variables and executes.
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(executable.c_str()));
+  for (const std::string& argument : arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
   pid_ = fork();
   if (pid_ == 0) {
     if (!stderrPath.empty()) {
@@ -29,7 +36,7 @@ ProgramRun::ProgramRun(const std::string& executable,
         setenv(name.c_str(), value.c_str(), 1);
       }
     }
-    execl(executable.c_str(), executable.c_str(), static_cast<char*>(nullptr));
+    execv(executable.c_str(), argv.data());
     _exit(127);
   }
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -12,10 +13,10 @@ namespace e2e {
 
 class ProgramRun {
  public:
-  // Starts `executable` with the current environment plus `environment` (an empty value
-  // removes the variable). With `stderrPath`, its standard error goes to that file.
+  // Starts `executable` with `arguments`, in the current environment plus `environment` (an
+  // empty value removes the variable). With `stderrPath`, its standard error goes to that file.
   ProgramRun(const std::string& executable, const std::map<std::string, std::string>& environment,
-             const std::string& stderrPath = {});
+             const std::string& stderrPath = {}, const std::vector<std::string>& arguments = {});
   // Kills the program if it still runs.
   ~ProgramRun();
   ProgramRun(const ProgramRun&) = delete;

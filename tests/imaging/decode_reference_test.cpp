@@ -30,7 +30,7 @@ TEST_P(DecodeReference, MatchesImageMagick) {
   EXPECT_EQ(imagingtest::CompareWithReference(*decoded, *reference, GetParam().tolerance), "");
 }
 
-// The JPEG decoders differ only in rounding; everything else is exact.
+// The JPEG decoders differ only in rounding (see kJpegTolerance); everything else is exact.
 INSTANTIATE_TEST_SUITE_P(
     Samples, DecodeReference,
     ::testing::Values(
@@ -41,14 +41,17 @@ INSTANTIATE_TEST_SUITE_P(
         ReferenceCase{"bmp_555_v5.bmp", 1}, ReferenceCase{"bmp_565_v5.bmp", 1},
         ReferenceCase{"bmp_24bit.bmp", 0}, ReferenceCase{"bmp_topdown_24bit.bmp", 0},
         ReferenceCase{"bmp_32bit_v5.bmp", 0}, ReferenceCase{"bmp_core_8bit.bmp", 0},
-        ReferenceCase{"bmp_core_24bit.bmp", 0}, ReferenceCase{"jpeg_colour.jpg", 0},
-        ReferenceCase{"jpeg_progressive.jpg", 0}, ReferenceCase{"jpeg_grey.jpg", 0},
-        ReferenceCase{"jpeg_cmyk.jpg", 0}, ReferenceCase{"pcx_8bit.pcx", 0},
-        ReferenceCase{"pcx_24bit.pcx", 0}, ReferenceCase{"pcx_1bit.pcx", 0},
-        ReferenceCase{"pcx_4plane.pcx", 0}, ReferenceCase{"ico_4bit.ico", 0},
-        ReferenceCase{"ico_8bit.ico", 0}, ReferenceCase{"ico_32bit_opaque.ico", 0},
-        ReferenceCase{"ico_32bit_alpha.ico", 0}, ReferenceCase{"ico_png_palette.ico", 0},
-        ReferenceCase{"ico_png_rgb16.ico", 1}, ReferenceCase{"ico_png_rgba_interlaced.ico", 0},
-        ReferenceCase{"ico_png_grey_alpha.ico", 1}, ReferenceCase{"cur_4bit.cur", 0}));
+        ReferenceCase{"bmp_core_24bit.bmp", 0},
+        ReferenceCase{"jpeg_colour.jpg", imagingtest::kJpegTolerance},
+        ReferenceCase{"jpeg_progressive.jpg", imagingtest::kJpegTolerance},
+        ReferenceCase{"jpeg_grey.jpg", imagingtest::kJpegTolerance},
+        ReferenceCase{"jpeg_cmyk.jpg", imagingtest::kJpegTolerance},
+        ReferenceCase{"pcx_8bit.pcx", 0}, ReferenceCase{"pcx_24bit.pcx", 0},
+        ReferenceCase{"pcx_1bit.pcx", 0}, ReferenceCase{"pcx_4plane.pcx", 0},
+        ReferenceCase{"ico_4bit.ico", 0}, ReferenceCase{"ico_8bit.ico", 0},
+        ReferenceCase{"ico_32bit_opaque.ico", 0}, ReferenceCase{"ico_32bit_alpha.ico", 0},
+        ReferenceCase{"ico_png_palette.ico", 0}, ReferenceCase{"ico_png_rgb16.ico", 1},
+        ReferenceCase{"ico_png_rgba_interlaced.ico", 0}, ReferenceCase{"ico_png_grey_alpha.ico", 1},
+        ReferenceCase{"cur_4bit.cur", 0}));
 
 }  // namespace

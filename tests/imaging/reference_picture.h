@@ -1,5 +1,6 @@
 // Reference decodes for the decoder tests: 8-bit RGBA PNG files written by ImageMagick, read
-// through libpng's own simplified interface (not through the decoders under test).
+// by another PNG reader than the decoders under test (libpng's simplified interface on Linux,
+// Windows Imaging Component on Windows).
 #pragma once
 
 #include <filesystem>
@@ -9,6 +10,16 @@
 #include "common/image.h"
 
 namespace imagingtest {
+
+// How far a JPEG decode may be from ImageMagick's in each colour channel. JPEG pictures are
+// decoded by the system's codec: libjpeg-turbo on Linux rounds as ImageMagick does; Windows'
+// codec (WIC) upsamples colour and rounds its own way, which differs by up to 16 (measured
+// under Wine on the sample pictures).
+#ifdef _WIN32
+constexpr int kJpegTolerance = 16;
+#else
+constexpr int kJpegTolerance = 0;
+#endif
 
 // The folder of the sample pictures and their reference decodes.
 std::filesystem::path PictureDir();

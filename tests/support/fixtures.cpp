@@ -1,11 +1,14 @@
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <system_error>
 
 namespace testsupport {
@@ -30,9 +33,21 @@ void WriteFileBytes(const std::filesystem::path& path, const Bytes& bytes) {
 }
 
 TempDir::TempDir() {
+#ifdef _WIN32
+  // No mkdtemp: a random name, taken only when creating the folder succeeds.
+  std::random_device random;
+  std::error_code ec;
+  const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+  for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+    const auto candidate = base / ("chasha-test-" + std::to_string(random()));
+    if (std::filesystem::create_directory(candidate, ec))
+      path_ = candidate;
+  }
+#else
   std::string pattern = (std::filesystem::temp_directory_path() / "chasha-test-XXXXXX").string();
   if (char* made = ::mkdtemp(pattern.data()))
     path_ = made;
+#endif
 }
 
 TempDir::~TempDir() {

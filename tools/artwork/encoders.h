@@ -1,4 +1,5 @@
-// Writers for the three file formats of the artwork: JPEG (through libjpeg), GIF and ICO (our own).
+// Writers for the file formats of the artwork: JPEG and PNG (through libjpeg and libpng), GIF and
+// ICO (our own).
 #pragma once
 
 #include <array>
@@ -22,6 +23,19 @@ struct RgbImage {
   int width = 0;
   int height = 0;
   std::vector<Rgb8> pixels;
+};
+
+struct Rgba8 {
+  std::uint8_t r = 0;
+  std::uint8_t g = 0;
+  std::uint8_t b = 0;
+  std::uint8_t a = 0;  // 0 transparent, 255 opaque; colours not premultiplied
+};
+
+struct RgbaImage {
+  int width = 0;
+  int height = 0;
+  std::vector<Rgba8> pixels;
 };
 
 // Baseline JPEG, 3 components, no chroma subsampling, so flat colours keep their values.
@@ -49,6 +63,9 @@ struct GifImage {
 
 // GIF89a with a global colour table and a graphic control extension before every frame.
 Bytes EncodeGif(const GifImage& gif);
+
+// 8-bit RGBA PNG (through libpng); empty when it cannot be encoded.
+Bytes EncodePng(const RgbaImage& image);
 
 // One-image icon file: a 24-bit BMP image and its 1-bit AND mask (true = transparent).
 Bytes EncodeIco(const RgbImage& image, const std::vector<bool>& transparent);

@@ -10,6 +10,8 @@ Bytes WindowBackground();
 Bytes ScanButton(bool hot);
 Bytes CloseButton(bool hot);
 Bytes DefaultIcon();
+// The program's icon for desktop menus: DefaultIcon's drawing at `size` pixels, with alpha.
+Bytes AppIconPng(int size);
 Bytes FigureStill();
 Bytes WalkingFigure();
 Bytes UnknownVerdict();

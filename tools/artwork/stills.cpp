@@ -77,15 +77,26 @@ Bytes CloseButton(bool hot) {
   return EncodeJpeg(Flatten(canvas, Hex(0xFFFFFF)), kJpegQuality);
 }
 
-Bytes DefaultIcon() {
-  Canvas canvas(48, 48);
-  const Contour tile = RoundRect(1, 1, 47, 47, 7);
-  canvas.Fill({tile}, LinearGradient({0, 1}, Hex(0x3CC0F7), {0, 47}, Hex(0x0079C8)));
-  canvas.Fill({RoundRect(2.5, 2.5, 45.5, 24, 5.5)}, Hex(0xFFFFFF), 0.12);
-  canvas.Fill(OutlineOf(tile, 1.0), Hex(0x005B9A), 0.8);
+namespace {
+
+Canvas AppIconCanvas(int size) {
+  // Drawn on a 48-unit grid and scaled, so every size shows the same picture.
+  const double k = size / 48.0;
+  Canvas canvas(size, size);
+  const Contour tile = RoundRect(1 * k, 1 * k, 47 * k, 47 * k, 7 * k);
+  canvas.Fill({tile}, LinearGradient({0, 1 * k}, Hex(0x3CC0F7), {0, 47 * k}, Hex(0x0079C8)));
+  canvas.Fill({RoundRect(2.5 * k, 2.5 * k, 45.5 * k, 24 * k, 5.5 * k)}, Hex(0xFFFFFF), 0.12);
+  canvas.Fill(OutlineOf(tile, 1.0 * k), Hex(0x005B9A), 0.8);
   // A soft shadow under the letters lifts them off the tile.
-  canvas.Fill(Lettering(24.6, 25.4, 20, 2, 2.7), Hex(0x004F86), 0.45);
-  canvas.Fill(Lettering(24, 24.5, 20, 2, 2.7), Hex(0xFFFFFF));
+  canvas.Fill(Lettering(24.6 * k, 25.4 * k, 20 * k, 2 * k, 2.7 * k), Hex(0x004F86), 0.45);
+  canvas.Fill(Lettering(24 * k, 24.5 * k, 20 * k, 2 * k, 2.7 * k), Hex(0xFFFFFF));
+  return canvas;
+}
+
+}  // namespace
+
+Bytes DefaultIcon() {
+  const Canvas canvas = AppIconCanvas(48);
   RgbImage img{48, 48, {}};
   std::vector<bool> transparent;
   for (int y = 0; y < 48; ++y) {
@@ -98,6 +109,20 @@ Bytes DefaultIcon() {
     }
   }
   return EncodeIco(img, transparent);
+}
+
+Bytes AppIconPng(int size) {
+  const Canvas canvas = AppIconCanvas(size);
+  RgbaImage img{size, size, {}};
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const double a = canvas.Alpha(x, y);
+      const Color over = canvas.Over(x, y, Hex(0x000000));
+      const Rgb8 c = a <= 0 ? Rgb8{0, 0, 0} : ToRgb8({over.r / a, over.g / a, over.b / a});
+      img.pixels.push_back({c.r, c.g, c.b, static_cast<std::uint8_t>(a * 255 + 0.5)});
+    }
+  }
+  return EncodePng(img);
 }
 
 }  // namespace artwork

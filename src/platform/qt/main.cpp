@@ -2,6 +2,6 @@
 #include "app/program.h"
 #include "platform/qt/run_program.h"
 
-int main() {
-  return platform::qt::RunProgram(app::BuiltInConstants());
+int main(int argc, char** argv) {
+  return platform::qt::RunCommandLine(argc, argv, app::BuiltInConstants());
 }

@@ -2,8 +2,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <span>
+#include <string_view>
+#include <vector>
 
 #include <QApplication>
+
+#include "app/command_line.h"
 
 #include "platform/qt/font_preload.h"
 #include "platform/qt/qt_ports.h"
@@ -33,7 +39,7 @@ void StartUpMessage(QtMsgType type, const QMessageLogContext& context, const QSt
 
 }  // namespace
 
-int RunProgram(const app::Constants& constants) {
+int RunProgram(const app::Constants& constants, const Text& openPath) {
   static char programName[] = "chasha";
   static char* arguments[] = {programName, nullptr};
   int argumentCount = 1;
@@ -56,7 +62,30 @@ int RunProgram(const app::Constants& constants) {
         widget.Attach(&mainWindow);
         widget.ShowCentred();
       },
-      [&ports] { return ports.RunLoop(); });
+      [&ports] { return ports.RunLoop(); }, openPath);
+}
+
+int RunCommandLine(int argc, char** argv, const app::Constants& constants) {
+  std::vector<std::string_view> arguments;
+  if (argc > 1) {
+    for (const char* argument : std::span(argv + 1, static_cast<std::size_t>(argc - 1))) {
+      arguments.emplace_back(argument);
+    }
+  }
+  std::error_code error;
+  const std::string currentFolder = std::filesystem::current_path(error).native();
+  const app::StartRequest request = app::ParseCommandLine(arguments, currentFolder);
+  switch (request.kind) {
+    case app::StartRequest::Kind::kPrint:
+      std::fputs(request.message.c_str(), stdout);
+      return std::fflush(stdout) == 0 ? request.exitCode : 1;
+    case app::StartRequest::Kind::kRefuse:
+      std::fputs(request.message.c_str(), stderr);
+      return request.exitCode;
+    case app::StartRequest::Kind::kRun:
+      break;
+  }
+  return RunProgram(constants, request.openPath);
 }
 
 }  // namespace platform::qt
