@@ -59,7 +59,7 @@ TEST(HeadlessProgram, RunsFromDropToVerdictToClose) {
       testsupport::HttpResponse("HTTP/1.0 200 OK", R"([{"db_stat":3}])")));
   const app::Constants constants{
       "127.0.0.1:" + std::to_string(server.port()), "http://hint.example/",
-      platform::IconPlace{(cache / "chasha").string(), (cache / "chasha" / "1.ico").string()}};
+      platform::IconPlace{(cache / "chasha").string(), (cache / "chasha" / "1.ico").string()}, ""};
 
   platform::null::RecordingPorts ports;
   const int code = platform::null::RunProgram(ports, constants, [&](window::MainWindow& w) {

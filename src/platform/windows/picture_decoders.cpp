@@ -1,12 +1,14 @@
-// JPEG and PNG decoding as the core wants it (opaque JPEG, PNG alpha cut to 0 or 255), by WIC.
+// platform::DecodeJpeg and platform::DecodePng on Windows: decoded by WIC.
 #include <algorithm>
 #include <array>
 
 #include "common/byte_reader.h"
 #include "imaging/picture_format.h"
+#include "platform/jpeg_decoder.h"
+#include "platform/png_decoder.h"
 #include "platform/windows/wic_decode.h"
 
-namespace platform::windows {
+namespace platform {
 namespace {
 
 using imaging::AlphaOf;
@@ -57,7 +59,7 @@ int CountScans(std::span<const std::uint8_t> data) {
 std::optional<Image> DecodeJpeg(std::span<const std::uint8_t> data) {
   if (CountScans(data) > kMaxScans)
     return std::nullopt;
-  auto image = DecodeWithWic(data, WicContainer::kJpeg);
+  auto image = windows::DecodeWithWic(data, windows::WicContainer::kJpeg);
   if (image) {
     for (Pixel& p : image->pixels)
       p |= 0xFF000000u;
@@ -68,7 +70,7 @@ std::optional<Image> DecodeJpeg(std::span<const std::uint8_t> data) {
 std::optional<Image> DecodePng(std::span<const std::uint8_t> data) {
   if (!HasPngSignature(data))
     return std::nullopt;
-  auto image = DecodeWithWic(data, WicContainer::kPng);
+  auto image = windows::DecodeWithWic(data, windows::WicContainer::kPng);
   if (image) {
     for (Pixel& p : image->pixels) {
       const std::uint8_t alpha = AlphaOf(p) >= kOpaqueAlphaThreshold ? 255 : 0;
@@ -78,4 +80,4 @@ std::optional<Image> DecodePng(std::span<const std::uint8_t> data) {
   return image;
 }
 
-}  // namespace platform::windows
+}  // namespace platform

@@ -19,9 +19,4 @@ enum class WicContainer { kJpeg, kPng };
 std::optional<imaging::Image> DecodeWithWic(std::span<const std::uint8_t> data,
                                             WicContainer container);
 
-// The core's JPEG and PNG decoding through WIC: a JPEG comes out opaque (and one with more
-// scans than any encoder writes is refused), a PNG's alpha is cut to 0 or 255 at 128.
-std::optional<imaging::Image> DecodeJpeg(std::span<const std::uint8_t> data);
-std::optional<imaging::Image> DecodePng(std::span<const std::uint8_t> data);
-
 }  // namespace platform::windows
