@@ -14,9 +14,10 @@
 #include <string>
 #include <thread>
 
-#include "app/fake_ports.h"
-#include "lookup/handle_scan_click.h"
+#include "app/default_media.h"
+#include "app/handlers/handle_scan_click.h"
 #include "lookup/http_get.h"
+#include "platform/null/null_ports.h"
 #include "window/main_window.h"
 
 namespace {
@@ -78,20 +79,20 @@ StandIn& Server() {
 }
 
 void BM_ScanClick(benchmark::State& state) {
-  testsupport::RecordingPorts ports;
-  window::MainWindow mainWindow(ports, {});
+  platform::null::RecordingPorts ports;
+  window::MainWindow mainWindow(ports, {}, app::DefaultPictureMedia());
   if (!mainWindow.Load()) {
     state.SkipWithError("window not built");
     return;
   }
   const Text host = Server().host();
   for (auto _ : state)
-    lookup::HandleScanClick(host, ports);
+    app::HandleScanClick(host, ports);
 }
 BENCHMARK(BM_ScanClick)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_HttpGetBytes(benchmark::State& state) {
-  const Text url = lookup::ReputationQueryUrl(Server().host(), "");
+  const Text url = app::ReputationQueryUrl(Server().host(), "");
   for (auto _ : state)
     benchmark::DoNotOptimize(lookup::HttpGetBytes(url));
 }
@@ -102,7 +103,7 @@ size_t Discard(char*, size_t size, size_t count, void*) {
 }
 
 void BM_BareCurlGet(benchmark::State& state) {
-  const std::string url = lookup::ReputationQueryUrl(Server().host(), "");
+  const std::string url = app::ReputationQueryUrl(Server().host(), "");
   for (auto _ : state) {
     CURL* curl = curl_easy_init();
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());

@@ -16,8 +16,9 @@
 #include <chrono>
 #include <thread>
 
-#include "app/fake_ports.h"
-#include "presentation/handle_walking_figure.h"
+#include "app/default_media.h"
+#include "app/handlers/handle_walking_figure.h"
+#include "platform/null/null_ports.h"
 #include "resources/artwork.h"
 #include "window/ids.h"
 #include "window/main_window.h"
@@ -29,9 +30,9 @@ namespace ids = window::ids;
 using Clock = std::chrono::steady_clock;
 
 // Counts the areas handed to the front end; the player hands one in per frame.
-class CountingPorts : public testsupport::RecordingPorts {
+class CountingPorts : public platform::null::RecordingPorts {
  public:
-  void Present(const platform::Rect&) override { presents.fetch_add(1); }
+  void Present(const Rect&) override { presents.fetch_add(1); }
   std::atomic<long> presents{0};
 };
 
@@ -47,9 +48,10 @@ double ProcessCpuSeconds() {
 // One iteration is one second of walking, ended by a timer tick.
 void BM_FigureWalks(benchmark::State& state) {
   CountingPorts ports;
-  window::EventHandlers handlers;
-  handlers.timerTick = [] { presentation::HandleTimerTick(); };
-  window::MainWindow mainWindow(ports, handlers);
+  window::EventWiring events;
+  events.Connect(ids::时钟1, window::EventKind::kPeriodic,
+                 [](const window::EventArgs&) { app::HandleTimerTick(); });
+  window::MainWindow mainWindow(ports, std::move(events), app::DefaultPictureMedia());
   if (!mainWindow.Load()) {
     state.SkipWithError("window not built");
     return;
@@ -95,7 +97,7 @@ Bytes Copy(std::span<const std::uint8_t> bytes) {
 // repaints what it changed. range(0) = 1 writes only the walking figure.
 void BM_ScanWindowWrites(benchmark::State& state) {
   CountingPorts ports;
-  window::MainWindow mainWindow(ports, {});
+  window::MainWindow mainWindow(ports, {}, app::DefaultPictureMedia());
   if (!mainWindow.Load()) {
     state.SkipWithError("window not built");
     return;

@@ -1,25 +1,22 @@
-# chasha_module(<folder> [DEPS targets...] [POSIX_ONLY files...] [POSIX_ONLY_TESTS files...]
+# chasha_module(<folder> [SUBDIRS folders...] [DEPS targets...] [POSIX_ONLY_TESTS files...]
 #               [WINDOWS_ONLY_TESTS files...])
 #
-# Builds src/<folder>/*.cpp into the static library chasha_<folder> and, when tests/<folder>/
-# holds tests, tests/<folder>/*.cpp into the test program test_<folder>. Each folder is its own
-# library so that one folder's work in progress never stops another folder's tests from building.
+# Builds src/<folder>/*.cpp (and src/<folder>/<subdir>/*.cpp for each of SUBDIRS) into the
+# static library chasha_<folder> and, when tests/<folder>/ holds tests, tests/<folder>/*.cpp
+# into the test program test_<folder>. Each folder is its own library so that one folder's work
+# in progress never stops another folder's tests from building. A folder's DEPS are the folders
+# it includes; the include graph of src/ has no cycle (scripts/check-folder-tree.sh).
 #
-# POSIX_ONLY names the sources (file names in src/<folder>/) and POSIX_ONLY_TESTS the tests (in
-# tests/<folder>/) that stand on Linux services and are left out of the Windows builds, where
-# src/platform/windows/ supplies what they provide; WINDOWS_ONLY_TESTS the tests built only there.
+# POSIX_ONLY_TESTS names the tests (file names in tests/<folder>/) that stand on Linux services
+# and are left out of the Windows builds; WINDOWS_ONLY_TESTS the tests built only there.
 function(chasha_module name)
-  cmake_parse_arguments(M "" "" "DEPS;POSIX_ONLY;POSIX_ONLY_TESTS;WINDOWS_ONLY_TESTS" ${ARGN})
+  cmake_parse_arguments(M "" "" "SUBDIRS;DEPS;POSIX_ONLY_TESTS;WINDOWS_ONLY_TESTS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/${name}/*.cpp")
-  # Event handlers (handle_*.cpp) reach the window; they build into chasha_handlers instead,
-  # so a folder's own library does not depend on the window model.
-  list(FILTER srcs EXCLUDE REGEX "/handle_[^/]*\\.cpp$")
-  if(WIN32)
-    foreach(file IN LISTS M_POSIX_ONLY)
-      list(REMOVE_ITEM srcs "${PROJECT_SOURCE_DIR}/src/${name}/${file}")
-    endforeach()
-  endif()
-  set(lib chasha_${name})
+  foreach(sub ${M_SUBDIRS})
+    file(GLOB sub_srcs CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/${name}/${sub}/*.cpp")
+    list(APPEND srcs ${sub_srcs})
+  endforeach()
+  string(REPLACE "/" "_" lib "chasha_${name}")
   if(srcs)
     add_library(${lib} STATIC ${srcs})
     target_include_directories(${lib} PUBLIC "${PROJECT_SOURCE_DIR}/src")

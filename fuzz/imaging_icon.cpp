@@ -12,7 +12,7 @@
 #include "common/byte_reader.h"
 #include "imaging/bmp_decoder.h"
 #include "imaging/icon_decoder.h"
-#include "imaging/png_decoder.h"
+#include "imaging/picture_format.h"
 
 namespace {
 

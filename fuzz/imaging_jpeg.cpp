@@ -12,7 +12,7 @@
 #include "fuzz_limits.h"
 #include "picture_checks.h"
 
-#include "imaging/jpeg_decoder.h"
+#include "platform/jpeg_decoder.h"
 
 namespace {
 
@@ -62,6 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> bytes(data, size);
   if (!fuzzing::SmallEnoughToFuzz(JpegDeclaredSize(bytes)))
     return 0;
-  fuzzing::CheckDecodedPicture(imaging::DecodeJpeg(bytes), fuzzing::Alpha::kOpaque);
+  fuzzing::CheckDecodedPicture(platform::DecodeJpeg(bytes), fuzzing::Alpha::kOpaque);
   return 0;
 }

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <optional>
 
+#include "common/image.h"
 #include "imaging/decode_limits.h"
-#include "imaging/image.h"
 
 namespace fuzzing {
 

@@ -1,12 +1,12 @@
 #include "app/program.h"
 
-#include <cstdlib>
+#include "app/default_media.h"
 
-#include "intake/drop_effect.h"
-#include "intake/handle_got_file.h"
-#include "lookup/handle_scan_click.h"
-#include "presentation/handle_walking_figure.h"
+#include "app/handlers/handle_got_file.h"
+#include "app/handlers/handle_scan_click.h"
+#include "app/handlers/handle_walking_figure.h"
 #include "text/encoding.h"
+#include "window/ids.h"
 
 #ifndef CHASHA_REPUTATION_SERVICE_HOST
 #define CHASHA_REPUTATION_SERVICE_HOST "localhost"
@@ -22,28 +22,38 @@ namespace {
 void ProgramInitializer() {}
 
 // The exit routine: releases the one value that outlived the events.
-void HandleExit(intake::DropState& drop) {
+void HandleExit(DropState& drop) {
   drop.resolvedTargetPath.clear();
   drop.resolvedTargetPath.shrink_to_fit();
 }
 
-std::filesystem::path UserCacheFolder() {
-  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/')
-    return cache;
-  if (const char* home = std::getenv("HOME"); home && *home) {
-    return std::filesystem::path(home) / ".cache";
-  }
-  return std::filesystem::temp_directory_path();
-}
+using window::EventArgs;
+using window::EventKind;
+namespace ids = window::ids;
 
-// The Wine prefix as Wine itself picks it: $WINEPREFIX, else ~/.wine. Wine refuses a prefix
-// that is not an absolute path, and so does this.
-std::filesystem::path WinePrefixFolder() {
-  if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix)
-    return *prefix == '/' ? std::filesystem::path(prefix) : std::filesystem::path();
-  if (const char* home = std::getenv("HOME"); home && *home == '/')
-    return std::filesystem::path(home) / ".wine";
-  return {};
+// Which handler runs for which control's event. Handlers reach each other only through the
+// window's properties; `self` is the main window once it is made.
+window::EventWiring WireHandlers(platform::Ports& ports, const Constants& constants,
+                                 DropState& drop, window::MainWindow*& self) {
+  window::EventWiring events;
+  events.Connect(ids::MainWindow, EventKind::kCreated,
+                 [&ports](const EventArgs&) { HandleCreated(ports); });
+  events.Connect(ids::拖放对象1, EventKind::kGotFile, [&](const EventArgs& e) {
+    HandleGotFile(e.text, constants.iconPlace, constants.winePrefix, drop, ports);
+  });
+  events.Connect(ids::图形按钮2, EventKind::kClicked, [&ports, &constants](const EventArgs&) {
+    HandleScanClick(constants.reputationServiceHost, ports);
+  });
+  events.Connect(ids::时钟1, EventKind::kPeriodic, [](const EventArgs&) { HandleTimerTick(); });
+  events.Connect(ids::透明标签4, EventKind::kLeftButtonPressed,
+                 [&ports, &constants](const EventArgs& e) {
+                   HandleHintPress(e.x, e.y, e.keys, ports, constants.hintPageAddress);
+                 });
+  events.Connect(ids::图形按钮1, EventKind::kClicked,
+                 [&self](const EventArgs&) { HandleCloseClick(*self); });
+  events.Connect(ids::图片框3, EventKind::kLeftButtonPressed,
+                 [](const EventArgs& e) { HandleFigurePress(e.x, e.y, e.keys); });
+  return events;
 }
 
 }  // namespace
@@ -54,40 +64,28 @@ Text LoadFailureMessage() {
 
 Constants BuiltInConstants() {
   return Constants{CHASHA_REPUTATION_SERVICE_HOST, CHASHA_HINT_PAGE_ADDRESS,
-                   UserCacheFolder() / "chasha" / "1.ico", WinePrefixFolder()};
+                   platform::IconFilePlace(), platform::WinePrefixFolder()};
 }
 
 int ProgramStart(platform::Ports& ports, const Constants& constants,
                  const std::function<void(window::MainWindow&)>& show,
                  const std::function<int()>& runLoop, const Text& openPath) {
   ProgramInitializer();
-  intake::DropState drop;
+  DropState drop;
 
   window::MainWindow* self = nullptr;
-  window::EventHandlers handlers;
-  handlers.created = [&ports] { intake::HandleCreated(ports); };
-  handlers.gotFile = [&](const Text& path) {
-    intake::HandleGotFile(path, constants.iconTempPath, constants.winePrefix, drop, ports);
-  };
-  handlers.scanClicked = [&] { lookup::HandleScanClick(constants.reputationServiceHost, ports); };
-  handlers.timerTick = [] { presentation::HandleTimerTick(); };
-  handlers.hintPress = [&](int x, int y, int keys) {
-    presentation::HandleHintPress(x, y, keys, ports, constants.hintPageAddress);
-  };
-  handlers.closeClicked = [&] { presentation::HandleCloseClick(*self); };
-  handlers.figurePress = [](int x, int y, int keys) {
-    presentation::HandleFigurePress(x, y, keys);
-  };
-
-  window::MainWindow mainWindow(ports, std::move(handlers));
+  window::MainWindow mainWindow(ports, WireHandlers(ports, constants, drop, self),
+                                DefaultPictureMedia());
   self = &mainWindow;
   if (!mainWindow.Load())
     ports.FatalError(LoadFailureMessage());
   if (!mainWindow.destroyed()) {
     show(mainWindow);
     if (!openPath.empty()) {
-      ports.Post(
-          [&mainWindow, openPath] { mainWindow.FilesDropped(intake::DropEventText({openPath})); });
+      // Posted, so that the file arrives from the event loop as a dropped file does.
+      ports.Post([&mainWindow, openPath] {
+        mainWindow.DropFiles({openPath}, {}, window::AllowedEffects{true, true, true});
+      });
     }
     runLoop();
   }

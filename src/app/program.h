@@ -2,29 +2,29 @@
 // ProgramStart from its main function with its ports and its event loop.
 #pragma once
 
-#include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "common/types.h"
 #include "platform/ports.h"
+#include "platform/user_folders.h"
 #include "window/main_window.h"
 
 namespace app {
 
 // The built-in values the handlers use, in one place so tests can point them elsewhere.
 struct Constants {
-  Text reputationServiceHost;          // host[:port] asked for file reputations
-  Text hintPageAddress;                // page opened by the hint label
-  std::filesystem::path iconTempPath;  // where a dropped file's icon is written
-  std::filesystem::path winePrefix;    // where a shortcut's drive letters lead (empty: nowhere)
+  Text reputationServiceHost;                    // host[:port] asked for file reputations
+  Text hintPageAddress;                          // page opened by the hint label
+  std::optional<platform::IconPlace> iconPlace;  // where a dropped file's icon is written
+  Text winePrefix;  // where a shortcut's drive letters lead (GB18030; empty: nowhere)
 };
 
 // The message shown when the main window cannot be loaded, before the process ends with -1.
 Text LoadFailureMessage();
 
-// The shipped values: the build options, the per-user icon file
-// ($XDG_CACHE_HOME/chasha/1.ico, or ~/.cache/chasha/1.ico) and the user's Wine prefix
-// ($WINEPREFIX, or ~/.wine).
+// The shipped values: the build options, the per-user icon file and the user's Wine prefix
+// (platform/user_folders.h).
 Constants BuiltInConstants();
 
 // Starts the program: builds the main window (raising its created event), hands it to `show`

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "imaging/image.h"
+#include "common/image.h"
 
 namespace imaging {
 

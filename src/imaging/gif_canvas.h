@@ -2,8 +2,8 @@
 // it, all clipped to the canvas.
 #pragma once
 
+#include "common/image.h"
 #include "imaging/gif_decoder.h"
-#include "imaging/image.h"
 
 namespace imaging {
 

@@ -29,7 +29,7 @@
 #include <span>
 #include <vector>
 
-#include "imaging/image.h"
+#include "common/image.h"
 
 namespace imaging {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "imaging/image.h"
+#include "common/image.h"
 
 namespace imaging {
 

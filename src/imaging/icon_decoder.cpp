@@ -2,7 +2,8 @@
 
 #include "common/byte_reader.h"
 #include "imaging/bmp_decoder.h"
-#include "imaging/png_decoder.h"
+#include "imaging/picture_format.h"
+#include "platform/png_decoder.h"
 
 namespace imaging {
 
@@ -62,7 +63,7 @@ std::optional<Image> DecodeIconFile(std::span<const std::uint8_t> data) {
   if (!image)
     return std::nullopt;
   if (HasPngSignature(image->data()))
-    return DecodePng(image->data());
+    return platform::DecodePng(image->data());
   return DecodeIconBitmap(image->data());
 }
 

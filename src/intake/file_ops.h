@@ -1,14 +1,12 @@
 // Reading and sizing the files a user drops on the window.
 //
-// Paths are GB18030 texts, the core's code page; each is turned back into the file name's own
-// bytes (text/path_encoding.h, lossless for any name) just before the file is opened. Failures are
-// values: empty bytes, a size of -1.
+// Paths are GB18030 texts, the core's code page; the OS services (platform/files.h) turn each
+// into the native form just before the file is opened. Failures are values: empty bytes, a size
+// of -1.
 #pragma once
 
 #include <cstdint>
 #include <optional>
-#include <string>
-#include <vector>
 
 #include "common/types.h"
 
@@ -26,12 +24,5 @@ std::int64_t FileSizeOf(const Text& path);
 // The whole contents of a regular file of at most `max_size` bytes; nullopt when the file cannot
 // be read (as above) or is larger. An empty file gives empty bytes.
 std::optional<Bytes> ReadFileUpTo(const Text& path, std::uint64_t max_size);
-
-// The names in a folder (without "." and ".."), in the core's code page; empty when the
-// folder cannot be listed.
-std::vector<Text> FolderEntries(const Text& folder);
-
-// The native form of a GB18030 path (the name's bytes), for the calls that open files.
-std::string NativePath(const Text& path);
 
 }  // namespace intake

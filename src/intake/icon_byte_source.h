@@ -10,9 +10,9 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <string>
 
 #include "common/types.h"
+#include "platform/files.h"
 
 namespace intake {
 
@@ -42,23 +42,20 @@ class SpanByteSource final : public ByteSource {
   std::span<const std::uint8_t> data_;
 };
 
-// A regular file opened for reading; the size is taken once, when it is opened. Opening
-// refuses anything but a regular file (a folder, a pipe or a device would block or never end).
+// A regular file opened for reading (a GB18030 path); the size is taken once, when it is opened.
+// Opening refuses anything but a regular file (a folder, a pipe or a device would block or never
+// end).
 class FileByteSource final : public ByteSource {
  public:
-  static std::unique_ptr<FileByteSource> Open(const std::string& nativePath);
-  ~FileByteSource() override;
-  FileByteSource(const FileByteSource&) = delete;
-  FileByteSource& operator=(const FileByteSource&) = delete;
-  std::uint64_t size() const override { return size_; }
+  static std::unique_ptr<FileByteSource> Open(const Text& path);
+  std::uint64_t size() const override { return file_->size(); }
 
  protected:
   bool ReadChecked(std::uint64_t offset, std::span<std::uint8_t> out) const override;
 
  private:
-  FileByteSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
-  int fd_;
-  std::uint64_t size_;
+  explicit FileByteSource(std::unique_ptr<platform::ReadableFile> file) : file_(std::move(file)) {}
+  std::unique_ptr<platform::ReadableFile> file_;
 };
 
 }  // namespace intake

@@ -1,96 +1,67 @@
 #include "intake/md5.h"
 
-#include <fcntl.h>
-#include <openssl/evp.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <array>
-#include <cerrno>
 #include <memory>
+#include <new>
 #include <utility>
 
-#include "intake/file_ops.h"
-#include "intake/file_ops_fd.h"
+#include "platform/files.h"
+#include "platform/md5.h"
 
 namespace intake {
 namespace {
 
-constexpr std::size_t kDigestSize = 16;
 // Large enough that system calls cost little, small enough to stay in the CPU's caches.
 constexpr std::size_t kChunkSize = 256 * 1024;
 
-Text HexOf(const unsigned char* digest) {
+Text HexOf(const platform::Md5Digest& digest) {
   static constexpr char kDigits[] = "0123456789abcdef";
   Text out;
-  out.reserve(2 * kDigestSize);
-  for (std::size_t i = 0; i < kDigestSize; ++i) {
-    out.push_back(kDigits[digest[i] >> 4]);
-    out.push_back(kDigits[digest[i] & 0x0F]);
+  out.reserve(2 * digest.size());
+  for (const std::uint8_t byte : digest) {
+    out.push_back(kDigits[byte >> 4]);
+    out.push_back(kDigits[byte & 0x0F]);
   }
   return out;
 }
 
-struct MdCtxFree {
-  void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
-};
-using MdCtx = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
-
 }  // namespace
 
 Text Md5Hex(const Bytes& bytes) {
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int size = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &size, EVP_md5(), nullptr) != 1 ||
-      size != kDigestSize) {
-    return {};
-  }
-  return HexOf(digest.data());
+  platform::Md5 md5;
+  md5.Update(bytes);
+  const std::optional<platform::Md5Digest> digest = md5.Finish();
+  return digest ? HexOf(*digest) : Text{};
 }
 
 std::optional<FileDigest> DigestFile(const Text& path) {
-  if (path.empty())
-    return std::nullopt;
-  UniqueFd fd(::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!fd)
-    return std::nullopt;
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0)
+  const std::unique_ptr<platform::ReadableFile> file =
+      platform::ReadableFile::Open(path, platform::ReadPattern::kSequential);
+  if (!file)
     return std::nullopt;
   // The length the file has now is what is digested: bytes appended meanwhile (a download in
   // progress) are left out, and a file that reports no length (those of /proc) is empty.
-  const auto length = static_cast<std::uint64_t>(st.st_size);
+  const std::uint64_t length = file->size();
   std::uint64_t left = length;
-  (void)::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-
-  MdCtx ctx(EVP_MD_CTX_new());
-  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1)
-    return std::nullopt;
-  std::unique_ptr<unsigned char[]> chunk(new (std::nothrow) unsigned char[kChunkSize]);
+  std::unique_ptr<std::uint8_t[]> chunk(new (std::nothrow) std::uint8_t[kChunkSize]);
   if (!chunk)
     return std::nullopt;
+  platform::Md5 md5;
   while (left > 0) {
-    const ssize_t n = ::read(fd.get(), chunk.get(),
-                             static_cast<std::size_t>(std::min<std::uint64_t>(left, kChunkSize)));
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kChunkSize));
+    const std::int64_t n = file->Read(std::span<std::uint8_t>(chunk.get(), want));
+    if (n < 0)
       return std::nullopt;
-    }
     if (n == 0)
       break;
-    if (EVP_DigestUpdate(ctx.get(), chunk.get(), static_cast<std::size_t>(n)) != 1) {
+    if (!md5.Update(std::span<const std::uint8_t>(chunk.get(), static_cast<std::size_t>(n))))
       return std::nullopt;
-    }
     left -= static_cast<std::uint64_t>(n);
   }
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int size = 0;
-  if (EVP_DigestFinal_ex(ctx.get(), digest.data(), &size) != 1 || size != kDigestSize) {
+  const std::optional<platform::Md5Digest> digest = md5.Finish();
+  if (!digest)
     return std::nullopt;
-  }
-  return FileDigest{HexOf(digest.data()), length};
+  return FileDigest{HexOf(*digest), length};
 }
 
 std::optional<Text> Md5OfFile(const Text& path) {

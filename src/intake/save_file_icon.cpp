@@ -3,11 +3,10 @@
 #include <optional>
 #include <string_view>
 
-#include "intake/atomic_file.h"
 #include "intake/ico_writer.h"
 #include "intake/icon_byte_source.h"
 #include "intake/icon_extract.h"
-#include "text/path_encoding.h"
+#include "platform/files.h"
 
 namespace intake {
 namespace {
@@ -62,7 +61,7 @@ IconSaveReport SaveFileIconReport(const Text& source, int destination, const Tex
   if (!kind)
     return {};
 
-  auto file = FileByteSource::Open(text::Gb18030ToUtf8Path(sourceText));
+  auto file = FileByteSource::Open(Text(sourceText));
   IconGroupResult group = ReadIconGroupFrom(file.get(), *kind, number);
   file.reset();
   IconSaveReport report{group.groupCount, false};
@@ -83,7 +82,7 @@ IconSaveReport SaveFileIconReport(const Text& source, int destination, const Tex
     bytes = EncodeBitmapFile(group.icons->front());
   }
   if (bytes)
-    report.written = ReplaceFileAtomically(text::Gb18030ToUtf8Path(outputText), *bytes);
+    report.written = platform::ReplaceFileAtomically(Text(outputText), *bytes);
   return report;
 }
 

@@ -50,7 +50,7 @@ std::shared_ptr<HttpClient> AcquireDefaultClient() {
   DefaultClient& slot = TheDefaultClient();
   std::lock_guard lock(slot.mutex);
   if (!slot.client) {
-    slot.client = slot.factory ? slot.factory() : MakePlatformHttpClient();
+    slot.client = slot.factory ? slot.factory() : platform::MakePlatformHttpClient();
   }
   return slot.client;
 }

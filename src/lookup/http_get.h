@@ -5,9 +5,12 @@
 #include <memory>
 
 #include "common/types.h"
-#include "lookup/http_client.h"
+#include "platform/http_client.h"
 
 namespace lookup {
+
+using platform::HttpClient;
+using platform::HttpLimits;
 
 // Fetches `url` with the process-wide client and the default limits; blocks until the exchange
 // is over. Returns the body of the reply whatever its status; after a failure the body bytes that

@@ -1,27 +1,20 @@
 // What the core asks of a platform front end.
 //
-// The core pulls OS services through this one small interface; the front end pushes input
-// into the core through window::MainWindow (window/main_window.h). A front end fills in every
-// function; tests fill them in with recording fakes.
+// The core pulls the front end's services through this one small interface, passed in as an
+// object; the front end pushes input into the core through window::MainWindow
+// (window/main_window.h). A front end fills in every function; the null front end
+// (platform/null/) records the calls, for tests. The OS services (files, MD5, HTTP, picture
+// decoding, user folders) are the other headers of platform/, chosen at link time.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
+#include "common/geometry.h"
+#include "common/image.h"
 #include "common/types.h"
-#include "imaging/image.h"
 
 namespace platform {
-
-// A rectangle in the main window's client coordinates.
-struct Rect {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  bool empty() const { return width <= 0 || height <= 0; }
-  friend bool operator==(const Rect&, const Rect&) = default;
-};
 
 // How a transparent label lays out its text.
 enum class LabelLines {
@@ -75,7 +68,7 @@ class Ports {
   virtual void OpenWebPage(const Text& address) = 0;
 
   // Registers the window as a drop target for file lists. Dropped files arrive through
-  // MainWindow::FilesDropped.
+  // MainWindow::DropFiles.
   virtual void RegisterDropTarget() = 0;
 };
 

@@ -23,9 +23,9 @@
 #include <mutex>
 #include <thread>
 
+#include "common/image.h"
 #include "common/types.h"
 #include "imaging/gif_decoder.h"
-#include "imaging/image.h"
 
 namespace presentation {
 

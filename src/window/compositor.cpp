@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "window/geometry.h"
+#include "common/geometry.h"
 
 namespace window {
 namespace {
@@ -117,8 +117,7 @@ void FillAndDrawPicture(imaging::Image& canvas, const Rect& clip, Pixel colour,
 
 // Whether a control of this kind paints every pixel of its rectangle, whatever lay there.
 bool FillsItsRect(ControlKind kind) {
-  return kind == ControlKind::kPicBox || kind == ControlKind::kPicBtn ||
-         kind == ControlKind::kEditBox;
+  return kind == ControlKind::kPicBox || kind == ControlKind::kPicBtn;
 }
 
 void DrawPictureBox(imaging::Image& canvas, const LiveControl& box, const Rect& clip) {
@@ -288,14 +287,7 @@ void ComposeArea(imaging::Image& canvas, const Rect& area, const Scene& scene,
                               control.design->label.colour, control.design->label.lines);
         }
         break;
-      case ControlKind::kEditBox:
-        // Never shown in this window's design; drawn as a plain white one-line box if it were.
-        FillRect(canvas, controlClip, kWhite);
-        if (!control.text.empty()) {
-          ports.DrawLabelText(canvas, control.rect, controlClip, control.text, kBlack,
-                              platform::LabelLines::kSingleCentred);
-        }
-        break;
+      case ControlKind::kEditBox:  // the design keeps them hidden: they only hold texts
       case ControlKind::kTimer:
       case ControlKind::kDropTarget:
       case ControlKind::kCommonDlg:

@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "imaging/image.h"
+#include "common/image.h"
 #include "platform/ports.h"
 #include "window/controls.h"
 
@@ -19,18 +19,18 @@ struct Scene {
 
 // Recomposes `area` (clipped to the canvas) of `canvas`. Labels draw only their text, through
 // ports.DrawLabelText; everything else is drawn here.
-void ComposeArea(imaging::Image& canvas, const platform::Rect& area, const Scene& scene,
+void ComposeArea(imaging::Image& canvas, const Rect& area, const Scene& scene,
                  platform::Ports& ports);
 
 // The drawing steps, exposed for the picture box's own use and for tests.
-void FillRect(imaging::Image& canvas, const platform::Rect& rect, imaging::Pixel colour);
+void FillRect(imaging::Image& canvas, const Rect& rect, imaging::Pixel colour);
 // Draws `picture` with its top-left corner at (x, y), within `clip`; pixels blend by alpha.
 void DrawPicture(imaging::Image& canvas, const imaging::Image& picture, int x, int y,
-                 const platform::Rect& clip);
+                 const Rect& clip);
 // Draws `picture` scaled to `target` (averaging the source pixels each target pixel covers).
-void DrawPictureScaled(imaging::Image& canvas, const imaging::Image& picture,
-                       const platform::Rect& target, const platform::Rect& clip);
+void DrawPictureScaled(imaging::Image& canvas, const imaging::Image& picture, const Rect& target,
+                       const Rect& clip);
 // Where a picture of `width` x `height` lands in `box` by display mode `mode`.
-platform::Rect PlacePicture(const platform::Rect& box, int width, int height, DisplayMode mode);
+Rect PlacePicture(const Rect& box, int width, int height, DisplayMode mode);
 
 }  // namespace window

@@ -5,8 +5,8 @@
 #include <memory>
 #include <optional>
 
+#include "common/image.h"
 #include "common/types.h"
-#include "imaging/image.h"
 #include "platform/ports.h"
 #include "window/design.h"
 #include "window/media.h"
@@ -17,7 +17,7 @@ enum class ButtonState { kNormal, kHot, kPressed };
 
 struct LiveControl {
   const ControlDesign* design = nullptr;
-  platform::Rect rect;
+  Rect rect;
   bool shown = false;
 
   // Labels and edit boxes: the caption or content.

@@ -12,29 +12,33 @@ constexpr std::string_view kHintText =
     "\xB0\xD1\xCE\xC4\xBC\xFE\xCD\xCF\xC8\xEB\xBA\xF3\xA3\xAC\xB5\xE3\xBB\xF7"
     "--------------------->";
 
-ControlDesign PicBtn(std::string_view name, std::int32_t id, platform::Rect rect, ImageName normal,
+ControlDesign PicBtn(std::string_view name, std::int32_t id, Rect rect, ImageName normal,
                      ImageName hot) {
   ControlDesign c{name, ControlKind::kPicBtn, id, rect, true};
   c.picBtn = PicBtnDesign{normal, hot, ImageName::kNone, ImageName::kNone};
   return c;
 }
 
-ControlDesign Label(std::string_view name, std::int32_t id, platform::Rect rect,
-                    std::string_view text, imaging::Pixel colour, LabelLines lines) {
+ControlDesign Raising(ControlDesign c, EventKind event) {
+  c.raises |= EventBit(event);
+  return c;
+}
+
+ControlDesign Label(std::string_view name, std::int32_t id, Rect rect, std::string_view text,
+                    imaging::Pixel colour, LabelLines lines) {
   ControlDesign c{name, ControlKind::kTransLabel, id, rect, true};
   c.label = LabelDesign{text, colour, lines};
   return c;
 }
 
-ControlDesign PicBox(std::string_view name, std::int32_t id, platform::Rect rect,
-                     imaging::Pixel background, DisplayMode mode, ImageName picture) {
+ControlDesign PicBox(std::string_view name, std::int32_t id, Rect rect, imaging::Pixel background,
+                     DisplayMode mode, ImageName picture) {
   ControlDesign c{name, ControlKind::kPicBox, id, rect, true};
   c.picBox = PicBoxDesign{background, mode, true, picture};
   return c;
 }
 
-ControlDesign Invisible(std::string_view name, ControlKind kind, std::int32_t id,
-                        platform::Rect rect) {
+ControlDesign Invisible(std::string_view name, ControlKind kind, std::int32_t id, Rect rect) {
   return ControlDesign{name, kind, id, rect, false};
 }
 
@@ -45,6 +49,7 @@ WindowDesign MakeDesign() {
   ControlDesign dropTarget =
       Invisible("拖放对象1", ControlKind::kDropTarget, ids::拖放对象1, {352, 48, 56, 40});
   dropTarget.dropTarget = DropTargetDesign{true, false, false, false};
+  dropTarget.raises = EventBit(EventKind::kGotFile);
 
   return WindowDesign{
       ids::MainWindow,
@@ -56,16 +61,22 @@ WindowDesign MakeDesign() {
       kButtonFaceColour,
       true,
       true,
+      EventBit(EventKind::kCreated),
       {{
-          PicBtn("图形按钮2", ids::图形按钮2, {248, 0, 80, 26}, ImageName::kScanButtonNormalJpeg,
-                 ImageName::kScanButtonHotJpeg),
-          Label("透明标签4", ids::透明标签4, {8, 0, 240, 32}, kHintText, kWhite,
-                LabelLines::kSingleCentred),
-          Invisible("时钟1", ControlKind::kTimer, ids::时钟1, {136, 48, 56, 40}),
-          PicBox("图片框3", ids::图片框3, {168, 128, 200, 120}, kButtonFaceColour,
-                 DisplayMode::kTopLeft, ImageName::kFigureStillGif),
-          PicBtn("图形按钮1", ids::图形按钮1, {326, 1, 28, 26}, ImageName::kCloseButtonNormalJpeg,
-                 ImageName::kCloseButtonHotJpeg),
+          Raising(PicBtn("图形按钮2", ids::图形按钮2, {248, 0, 80, 26},
+                         ImageName::kScanButtonNormalJpeg, ImageName::kScanButtonHotJpeg),
+                  EventKind::kClicked),
+          Raising(Label("透明标签4", ids::透明标签4, {8, 0, 240, 32}, kHintText, kWhite,
+                        LabelLines::kSingleCentred),
+                  EventKind::kLeftButtonPressed),
+          Raising(Invisible("时钟1", ControlKind::kTimer, ids::时钟1, {136, 48, 56, 40}),
+                  EventKind::kPeriodic),
+          Raising(PicBox("图片框3", ids::图片框3, {168, 128, 200, 120}, kButtonFaceColour,
+                         DisplayMode::kTopLeft, ImageName::kFigureStillGif),
+                  EventKind::kLeftButtonPressed),
+          Raising(PicBtn("图形按钮1", ids::图形按钮1, {326, 1, 28, 26},
+                         ImageName::kCloseButtonNormalJpeg, ImageName::kCloseButtonHotJpeg),
+                  EventKind::kClicked),
           Label("透明标签3", ids::透明标签3, {104, 40, 176, 72}, "", kBlack,
                 LabelLines::kWrapFromTop),
           PicBox("图片框2", ids::图片框2, {286, 84, 40, 40}, kWhite, DisplayMode::kTopLeft,

@@ -7,9 +7,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/image.h"
 #include "common/types.h"
-#include "imaging/image.h"
 #include "platform/ports.h"
+#include "window/events.h"
 
 namespace window {
 
@@ -77,7 +78,7 @@ struct ControlDesign {
   std::string_view name;  // the design name, UTF-8 (for messages and tests)
   ControlKind kind;
   std::int32_t id;
-  platform::Rect rect;  // client coordinates of the main window
+  Rect rect;  // client coordinates of the main window
   bool shown;
   LabelDesign label{};            // kTransLabel
   PicBoxDesign picBox{};          // kPicBox
@@ -85,6 +86,7 @@ struct ControlDesign {
   std::int32_t interval = 0;      // kTimer
   DropTargetDesign dropTarget{};  // kDropTarget
   std::string_view filter{};      // kCommonDlg
+  EventSet raises = 0;            // the events the control raises
 };
 
 inline constexpr int kControlCount = 14;
@@ -99,6 +101,7 @@ struct WindowDesign {
   imaging::Pixel backgroundColour;
   bool moveByDragging;
   bool escCloses;
+  EventSet raises;  // the window's own events (created)
   // Topmost first: controls[0] covers every other control, controls[13] lies lowest.
   std::array<ControlDesign, kControlCount> controls;
 };

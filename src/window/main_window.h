@@ -1,34 +1,41 @@
 // The main window as the core sees it: built from the design data, painted into an RGBA canvas
 // by the compositor, driven by input that the front end pushes in, and read and written by the
-// handlers through the property model (window/properties.h).
+// handlers through the property model (window/properties.h). It raises the events the design
+// gives its controls into the handlers wired to them (window/events.h).
+//
+// A front end only translates: it makes a window of MainWindowFrame()'s size and title where
+// CentredOn() says, shows the canvas, and passes input and drags in; the window decides.
 //
 // Everything here runs on the GUI thread, except that GIF players draw into the canvas from
 // their own threads under LockCanvas().
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
+#include "common/geometry.h"
+#include "common/image.h"
 #include "common/types.h"
-#include "imaging/image.h"
 #include "platform/ports.h"
+#include "window/drop_target.h"
+#include "window/events.h"
 
 namespace window {
 
 class PictureMedia;  // window/media.h
 
-// Handlers wired to the window's events. Unset entries mean "raised into nothing".
-struct EventHandlers {
-  std::function<void()> created;                            // MainWindow created event
-  std::function<void(const Text&)> gotFile;                 // 拖放对象1 got-file event
-  std::function<void()> scanClicked;                        // 图形按钮2 clicked event
-  std::function<void()> timerTick;                          // 时钟1 periodic event
-  std::function<void(int x, int y, int keys)> hintPress;    // 透明标签4 left-button-pressed
-  std::function<void()> closeClicked;                       // 图形按钮1 clicked event
-  std::function<void(int x, int y, int keys)> figurePress;  // 图片框3 left-button-pressed
+// What a front end makes the window with: the client area's size and the title (GB18030).
+struct WindowFrame {
+  int width = 0;
+  int height = 0;
+  Text title;
 };
+WindowFrame MainWindowFrame();
+
+// Where a window of `width` x `height` lands centred on `screen` (both in screen coordinates).
+Rect CentredOn(const Rect& screen, int width, int height);
 
 // Modifier keys held during a mouse event; as the left-button-pressed event's key state they
 // give Ctrl 1, Shift 2, Alt 4.
@@ -43,9 +50,8 @@ enum class MouseButton { kLeft, kRight, kMiddle };
 
 class MainWindow {
  public:
-  MainWindow(platform::Ports& ports, EventHandlers handlers);
-  // The same with the pictures served by `media` instead of the real decoders and artwork.
-  MainWindow(platform::Ports& ports, EventHandlers handlers, std::unique_ptr<PictureMedia> media);
+  // `media` serves the artwork, decodes pictures and plays GIFs.
+  MainWindow(platform::Ports& ports, EventWiring events, std::unique_ptr<PictureMedia> media);
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
@@ -74,8 +80,16 @@ class MainWindow {
 
   // A periodic tick of a timer control, delivered by the front end.
   void TimerTick(std::int32_t timerId);
-  // A drop of files: the got-file event text (one path, or several each followed by CR LF).
-  void FilesDropped(const Text& eventText);
+
+  // Drags over the window: the effect to show the drag source, from whether the dragged data is
+  // a list of files, the keys held and the effects the source allows. None once the window is
+  // gone.
+  DropEffect DragEffect(bool offersFileList, KeyState keys, AllowedEffects allowed) const;
+  // A drop of the files `paths` (in the core's code page; empty when the data is no list of
+  // files): the drop target raises its got-file event when the drag's effect allows the drop.
+  // Returns the effect to report to the drag source: always none, so that a source that offered
+  // a move never deletes its file because of us.
+  DropEffect DropFiles(const std::vector<Text>& paths, KeyState keys, AllowedEffects allowed);
 
   // The deferred destroy of the close command: marks the window and posts the destroy.
   void RequestDestroy();
@@ -85,7 +99,10 @@ class MainWindow {
   bool destroyed() const;
 
  private:
-  struct Impl;
+  struct Impl;  // window/window_state.h
+  // The window's state while it is loaded and not destroyed; null before and after, when input,
+  // ticks and drops are ignored.
+  Impl* Live() const;
   std::unique_ptr<Impl> impl_;
 };
 

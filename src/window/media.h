@@ -1,6 +1,7 @@
 // What the window needs of pictures: the built-in artwork, decoding of picture-box bytes and
 // GIF players. The window reaches these only through PictureMedia so that it can be driven
-// with synthetic pictures; DefaultPictureMedia() serves the real decoders and artwork.
+// with synthetic pictures; the program serves the real decoders and artwork
+// (app/default_media.h).
 #pragma once
 
 #include <cstdint>
@@ -9,8 +10,8 @@
 #include <optional>
 #include <span>
 
+#include "common/image.h"
 #include "common/types.h"
-#include "imaging/image.h"
 #include "window/design.h"
 
 namespace window {
@@ -45,8 +46,5 @@ class PictureMedia {
   // A player for animated GIF bytes (Decode said `animated`); not yet started.
   virtual std::unique_ptr<FramePlayer> MakePlayer(const Bytes& gif, FrameSink sink) = 0;
 };
-
-// The real decoders, GIF player and embedded artwork.
-std::unique_ptr<PictureMedia> DefaultPictureMedia();
 
 }  // namespace window

@@ -9,12 +9,13 @@
 #include <functional>
 #include <string>
 
-#include "app/fake_ports.h"
-#include "intake/handle_got_file.h"
+#include "app/default_media.h"
+#include "app/handlers/handle_got_file.h"
+#include "app/handlers/handle_scan_click.h"
+#include "app/handlers/handle_walking_figure.h"
 #include "intake/md5.h"
 #include "intake/shell_link_builder.h"
-#include "lookup/handle_scan_click.h"
-#include "presentation/handle_walking_figure.h"
+#include "platform/null/null_ports.h"
 #include "resources/artwork.h"
 #include "support/fixtures.h"
 #include "support/growing_file.h"
@@ -67,7 +68,7 @@ class Handlers : public testing::Test {
   void SetUp() override { ASSERT_TRUE(window_.Load()); }
 
   void Drop(const Text& eventText) {
-    intake::HandleGotFile(eventText, iconPath(), winePrefix_, drop_, ports_);
+    app::HandleGotFile(eventText, iconPlace_, Native(winePrefix_), drop_, ports_);
   }
   fs::path iconPath() const { return cache_.path() / "chasha" / "1.ico"; }
   fs::path Write(const std::string& name, const std::string& content) {
@@ -81,16 +82,18 @@ class Handlers : public testing::Test {
     return p;
   }
 
-  testsupport::RecordingPorts ports_;
-  window::MainWindow window_{ports_, {}};
-  intake::DropState drop_;
+  platform::null::RecordingPorts ports_;
+  window::MainWindow window_{ports_, {}, app::DefaultPictureMedia()};
+  app::DropState drop_;
   fs::path winePrefix_;  // none unless a test makes one
   TempDir files_;
   TempDir cache_;
+  std::optional<platform::IconPlace> iconPlace_ =
+      platform::IconPlace{Native(cache_.path() / "chasha"), Native(iconPath())};
 };
 
 TEST_F(Handlers, CreatedRegistersTheDropTarget) {
-  intake::HandleCreated(ports_);
+  app::HandleCreated(ports_);
   EXPECT_EQ(ports_.dropRegistrations, 1);
 }
 
@@ -109,14 +112,44 @@ TEST_F(Handlers, DroppedProgramShowsPathDigestIconNameAndSize) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+// The icon goes only into a folder of the user's own: an existing folder open to others is made
+// private first; a folder that is a link elsewhere, or no folder at all, gets no icon.
+TEST_F(Handlers, IconIsWrittenOnlyIntoAPrivateFolder) {
+  const Text program = Native(CopyFixture("pe/groups-pe64.exe", "setup.exe"));
+  const fs::path folder = iconPath().parent_path();
+  fs::create_directory(folder);
+  fs::permissions(folder, fs::perms::all);
+  Drop(program);
+  EXPECT_FALSE(ReadPicture(ids::图片框1).empty());
+  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+
+  fs::remove_all(folder);
+  const fs::path elsewhere = files_.path() / "elsewhere";
+  fs::create_directory(elsewhere);
+  fs::create_directory_symlink(elsewhere, folder);
+  Drop(program);
+  EXPECT_TRUE(ReadPicture(ids::图片框1).empty());
+  EXPECT_TRUE(fs::is_empty(elsewhere)) << "the icon went through the link";
+
+  fs::remove(folder);
+  Drop(Native(CopyFixture("ico/alpha.ico", "a.ico")));
+  ASSERT_FALSE(ReadPicture(ids::图片框1).empty());
+  iconPlace_.reset();
+  Drop(program);
+  EXPECT_TRUE(ReadPicture(ids::图片框1).empty());
+  EXPECT_FALSE(ReadText(ids::编辑框2).empty()) << "the rest of the drop goes on";
+}
+
 // A Linux name need not be UTF-8: GBK bytes from an archive made on Windows, in the file's name,
-// its folder and the icon file's folder, still reach the file, its digest, its icon and the label.
+// its folder and the icon file's folder, still reach the file, its digest, its icon and the
+// label.
 TEST_F(Handlers, NameThatIsNotUtf8IsReadUnderItsOwnBytes) {
   const std::string gbkName = "\xD6\xD0\xCE\xC4.exe";  // 中文.exe in GBK
   fs::create_directory(files_ / "\xB9\xA4\xBE\xDF");   // 工具
   const fs::path exe = CopyFixture("pe/groups-pe64.exe", "\xB9\xA4\xBE\xDF/" + gbkName);
   const fs::path icon = cache_.path() / "\xCD\xBC\xB1\xEA" / "1.ico";
-  intake::HandleGotFile(Native(exe), icon, winePrefix_, drop_, ports_);
+  app::HandleGotFile(Native(exe), platform::IconPlace{Native(icon.parent_path()), Native(icon)},
+                     Native(winePrefix_), drop_, ports_);
   EXPECT_EQ(ReadText(ids::编辑框2), intake::Md5Hex(testsupport::ReadFileBytes(exe)));
   EXPECT_EQ(ReadText(ids::透明标签3),
             NameAndSize(text::Utf8PathToGb18030(gbkName), std::to_string(fs::file_size(exe))));
@@ -339,7 +372,7 @@ class Scan : public Handlers {
   void ScanWithReply(const std::string& body) {
     server_.Enqueue(
         testsupport::ServerReply::Send(testsupport::HttpResponse("HTTP/1.0 200 OK", body)));
-    lookup::HandleScanClick(Host(), ports_);
+    app::HandleScanClick(Host(), ports_);
   }
   testsupport::LoopbackServer server_;
 };
@@ -439,7 +472,7 @@ TEST_F(Scan, DigestAndFetchRunAsBusyWork) {
   EXPECT_EQ(ports_.busyRuns, 1);
   EXPECT_EQ(ReadText(ids::编辑框2), "") << "the digest was made outside the busy work";
   EXPECT_EQ(ReadText(ids::透明标签3), NameAndSize("big.iso", "21"));
-  lookup::HandleScanClick(Host(), ports_);
+  app::HandleScanClick(Host(), ports_);
   EXPECT_EQ(ports_.busyRuns, 2);
   EXPECT_EQ(server_.Connections(), 0u) << "the fetch ran outside the busy work";
   EXPECT_EQ(ReadPicture(ids::图片框3), Bytes_(resources::WalkingFigureGif()));
@@ -455,39 +488,39 @@ TEST_F(Scan, BeforeAnyDropSendsAnEmptyDigestAndBlanksTheHint) {
 }
 
 TEST(ReputationQueryUrl, JoinsHostDigestAndEmptySha1) {
-  EXPECT_EQ(lookup::ReputationQueryUrl("example.org", "abc"),
+  EXPECT_EQ(app::ReputationQueryUrl("example.org", "abc"),
             "http://example.org/secure/isAnalysised?md5=abc&sha1=");
 }
 
 TEST_F(Handlers, TicksWalkTheFigureLeftUntilTheClamp) {
   EXPECT_EQ(window::ReadLeft(ids::MainWindow, ids::图片框3), 168);
-  presentation::HandleTimerTick();
+  app::HandleTimerTick();
   EXPECT_EQ(window::ReadLeft(ids::MainWindow, ids::图片框3), 163);
   for (int i = 1; i < 10; ++i)
-    presentation::HandleTimerTick();
+    app::HandleTimerTick();
   EXPECT_EQ(window::ReadLeft(ids::MainWindow, ids::图片框3), 118);
   for (int i = 10; i < 6559; ++i)
-    presentation::HandleTimerTick();
+    app::HandleTimerTick();
   EXPECT_EQ(window::ReadLeft(ids::MainWindow, ids::图片框3), -32627);
-  presentation::HandleTimerTick();
+  app::HandleTimerTick();
   EXPECT_EQ(window::ReadLeft(ids::MainWindow, ids::图片框3), -32627);
 }
 
 TEST_F(Handlers, HintPressOpensThePageEveryTime) {
-  presentation::HandleHintPress(3, 4, 0, ports_, "http://example.org/?fromuid=1");
-  presentation::HandleHintPress(3, 4, 1, ports_, "http://example.org/?fromuid=1");
+  app::HandleHintPress(3, 4, 0, ports_, "http://example.org/?fromuid=1");
+  app::HandleHintPress(3, 4, 1, ports_, "http://example.org/?fromuid=1");
   EXPECT_EQ(ports_.openedPages,
             (std::vector<Text>{"http://example.org/?fromuid=1", "http://example.org/?fromuid=1"}));
 }
 
 TEST_F(Handlers, CloseClickDestroysOnlyAfterTheClick) {
-  presentation::HandleCloseClick(window_);
-  presentation::HandleCloseClick(window_);
+  app::HandleCloseClick(window_);
+  app::HandleCloseClick(window_);
   EXPECT_FALSE(window_.destroyed());
-  EXPECT_TRUE(ports_.quitCodes.empty());
+  EXPECT_TRUE(ports_.quits.empty());
   ports_.RunPosted();
   EXPECT_TRUE(window_.destroyed());
-  EXPECT_EQ(ports_.quitCodes, std::vector<int>{0});
+  EXPECT_EQ(ports_.quits, std::vector<int>{0});
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "imaging/image.h"
+#include "common/image.h"
 #include "program_run.h"
 #include "support/fixtures.h"
 #include "support/loopback_server.h"

@@ -10,7 +10,7 @@
 #include <X11/Xlib.h>
 #include <sys/types.h>
 
-#include "imaging/image.h"
+#include "common/image.h"
 
 namespace e2e {
 

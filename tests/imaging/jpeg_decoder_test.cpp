@@ -1,5 +1,5 @@
 // JPEG details that the reference samples do not show.
-#include "imaging/jpeg_decoder.h"
+#include "platform/jpeg_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +28,8 @@ Bytes WithLastScanRepeated(int extra) {
 // Each scan of a progressive picture walks all its coefficients again; a file with more scans
 // than encoders write is refused instead of keeping the decoder busy.
 TEST(Jpeg, ProgressiveFileWithFarTooManyScansIsRefused) {
-  EXPECT_TRUE(imaging::DecodeJpeg(WithLastScanRepeated(10)).has_value());
-  EXPECT_FALSE(imaging::DecodeJpeg(WithLastScanRepeated(150)).has_value());
+  EXPECT_TRUE(platform::DecodeJpeg(WithLastScanRepeated(10)).has_value());
+  EXPECT_FALSE(platform::DecodeJpeg(WithLastScanRepeated(150)).has_value());
 }
 
 }  // namespace

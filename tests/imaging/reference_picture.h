@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "imaging/image.h"
+#include "common/image.h"
 
 namespace imagingtest {
 

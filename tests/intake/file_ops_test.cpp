@@ -1,4 +1,5 @@
 #include "intake/file_ops.h"
+#include "platform/files.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include "support/fixtures.h"
 #include "text/encoding.h"
+#include "text/path_encoding.h"
 
 namespace {
 
@@ -113,21 +115,21 @@ TEST(FolderEntries, ListsNamesInTheCorePageWithoutDotEntries) {
   TempDir dir;
   std::filesystem::create_directory(dir / "工具");
   WriteFileBytes(dir / "a.exe", {});
-  std::vector<Text> names = intake::FolderEntries(CorePath(dir.path()));
+  std::vector<Text> names = platform::FolderEntries(CorePath(dir.path()));
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<Text>{"a.exe", text::Utf8ToGb18030("工具")}));
-  EXPECT_TRUE(intake::FolderEntries(CorePath(dir / "missing")).empty());
-  EXPECT_TRUE(intake::FolderEntries(CorePath(dir / "a.exe")).empty());
-  EXPECT_TRUE(intake::FolderEntries("").empty());
+  EXPECT_TRUE(platform::FolderEntries(CorePath(dir / "missing")).empty());
+  EXPECT_TRUE(platform::FolderEntries(CorePath(dir / "a.exe")).empty());
+  EXPECT_TRUE(platform::FolderEntries("").empty());
 }
 
 // A name that is not UTF-8 is listed so that it opens again under its own bytes.
 TEST(FolderEntries, ListsNamesThatAreNotUtf8SoTheyOpen) {
   TempDir dir;
   WriteFileBytes(dir / "\xD6\xD0\xCE\xC4.exe", {1, 2, 3});
-  const std::vector<Text> names = intake::FolderEntries(CorePath(dir.path()));
+  const std::vector<Text> names = platform::FolderEntries(CorePath(dir.path()));
   ASSERT_EQ(names.size(), 1u);
-  EXPECT_EQ(intake::NativePath(names[0]), "\xD6\xD0\xCE\xC4.exe");
+  EXPECT_EQ(text::Gb18030ToUtf8Path(names[0]), "\xD6\xD0\xCE\xC4.exe");
   EXPECT_EQ(intake::ReadWholeFile(CorePath(dir.path()) + "/" + names[0]), (Bytes{1, 2, 3}));
 }
 

@@ -92,8 +92,8 @@ TEST_F(InitialWindow, ScanButtonCoversTheHintLabelsRightEnd) {
 
 TEST_F(InitialWindow, LoadPresentsTheWholeWindowAfterTheCreatedEvent) {
   EXPECT_EQ(events.created, 1);
-  ASSERT_FALSE(ports.presented.empty());
-  EXPECT_EQ(ports.presented.back(), (Rect{0, 0, 358, 249}));
+  ASSERT_FALSE(ports.Presented().empty());
+  EXPECT_EQ(ports.Presented().back(), (Rect{0, 0, 358, 249}));
 }
 
 TEST(PlacePicture, ByDisplayMode) {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "text/encoding.h"
 #include "window/ids.h"
+#include "window/main_window.h"
 
 namespace window {
 namespace {
@@ -12,7 +15,7 @@ struct ExpectedControl {
   std::string_view name;
   ControlKind kind;
   std::int32_t id;
-  platform::Rect rect;
+  Rect rect;
   bool shown;
 };
 
@@ -161,3 +164,46 @@ TEST(WindowDesign, PictureBoxesButtonsAndInvisibleControls) {
 
 }  // namespace
 }  // namespace window
+
+namespace {
+
+// Which control raises which event is part of the design: these seven and no others.
+TEST(Design, SaysWhichControlRaisesWhichEvent) {
+  namespace ids = window::ids;
+  using window::EventBit;
+  using window::EventKind;
+  const window::WindowDesign& design = window::MainWindowDesign();
+  EXPECT_EQ(design.raises, EventBit(EventKind::kCreated));
+  const std::map<std::int32_t, window::EventSet> expected = {
+      {ids::图形按钮2, EventBit(EventKind::kClicked)},
+      {ids::图形按钮1, EventBit(EventKind::kClicked)},
+      {ids::透明标签4, EventBit(EventKind::kLeftButtonPressed)},
+      {ids::图片框3, EventBit(EventKind::kLeftButtonPressed)},
+      {ids::时钟1, EventBit(EventKind::kPeriodic)},
+      {ids::拖放对象1, EventBit(EventKind::kGotFile)},
+  };
+  for (const window::ControlDesign& c : design.controls) {
+    const auto found = expected.find(c.id);
+    EXPECT_EQ(c.raises, found == expected.end() ? 0 : found->second) << c.name;
+  }
+}
+
+TEST(Frame, IsTheDesignsSizeAndTitleCentredOnTheScreen) {
+  const window::WindowFrame frame = window::MainWindowFrame();
+  EXPECT_EQ(frame.width, 358);
+  EXPECT_EQ(frame.height, 249);
+  EXPECT_EQ(frame.title, "");
+  struct Case {
+    Rect screen;
+    Rect placed;
+  };
+  const Case cases[] = {
+      {{0, 0, 1920, 1080}, {781, 415, 358, 249}},
+      {{1920, 0, 1280, 1024}, {2381, 387, 358, 249}},  // a second screen to the right
+      {{0, 0, 300, 200}, {-29, -24, 358, 249}},        // a screen smaller than the window
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(window::CentredOn(c.screen, frame.width, frame.height), c.placed);
+}
+
+}  // namespace

@@ -243,7 +243,7 @@ TEST_F(Input, EscDestroysAtOnceOtherKeysAreNotTaken) {
   window->MouseDown(kScanX, kScanY, MouseButton::kLeft, {}, false);
   window->MouseUp(kScanX, kScanY, MouseButton::kLeft, {});
   window->TimerTick(window::ids::时钟1);
-  window->FilesDropped("x");
+  window->DropFiles({"x"}, {}, window::AllowedEffects{true, true, true});
   EXPECT_FALSE(window->KeyDown(window::MainWindow::kKeyEscape));
   EXPECT_TRUE(events.hintPresses.empty());
   EXPECT_EQ(events.scanClicks, 0);
@@ -251,10 +251,30 @@ TEST_F(Input, EscDestroysAtOnceOtherKeysAreNotTaken) {
   EXPECT_EQ(ports.quits.size(), 1u);
 }
 
-TEST_F(Input, DroppedFilesReachTheGotFileHandler) {
-  window->FilesDropped("/tmp/a b.txt");
-  window->FilesDropped("/x\r\n/y\r\n");
+// The window decides drags: the effect shown while dragging, and whether a drop raises the
+// got-file event. The drag source always hears that the drop did not complete.
+TEST_F(Input, DragsAndDropsOfFilesAreDecidedByTheWindow) {
+  using window::AllowedEffects;
+  using window::DropEffect;
+  using window::KeyState;
+  const AllowedEffects all{true, true, true};
+  const AllowedEffects linkOnly{false, false, true};
+  EXPECT_EQ(window->DragEffect(true, {}, all), DropEffect::kCopy);
+  EXPECT_EQ(window->DragEffect(true, KeyState{false, true, false}, all), DropEffect::kMove);
+  EXPECT_EQ(window->DragEffect(true, {}, linkOnly), DropEffect::kLink);
+  EXPECT_EQ(window->DragEffect(false, {}, all), DropEffect::kNone) << "not a list of files";
+  EXPECT_EQ(window->DragEffect(true, KeyState{true, true, false}, all), DropEffect::kNone);
+
+  EXPECT_EQ(window->DropFiles({"/tmp/a b.txt"}, {}, all), DropEffect::kNone);
+  EXPECT_EQ(window->DropFiles({"/x", "/y"}, KeyState{false, true, false}, all), DropEffect::kNone);
+  // Refused drops raise nothing: no files, Ctrl and Shift together, no effect the source allows.
+  EXPECT_EQ(window->DropFiles({}, {}, all), DropEffect::kNone);
+  EXPECT_EQ(window->DropFiles({"/z"}, KeyState{true, true, false}, all), DropEffect::kNone);
+  EXPECT_EQ(window->DropFiles({"/z"}, {}, AllowedEffects{}), DropEffect::kNone);
   EXPECT_EQ(events.gotFile, (std::vector<Text>{"/tmp/a b.txt", "/x\r\n/y\r\n"}));
+
+  window->Destroy();
+  EXPECT_EQ(window->DragEffect(true, {}, all), DropEffect::kNone) << "the window is gone";
 }
 
 }  // namespace

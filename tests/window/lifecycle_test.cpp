@@ -125,17 +125,17 @@ TEST_F(Lifetime, CloseRequestIsCarriedOutLaterAndOnce) {
   ports.RunPosted();
   EXPECT_TRUE(window->destroyed());
   EXPECT_EQ(ports.quits, std::vector<int>{0});
-  EXPECT_THROW(window::ReadText(ids::MainWindow, ids::编辑框1), FatalErrorCalled);
+  EXPECT_THROW(window::ReadText(ids::MainWindow, ids::编辑框1), FatalErrorRaised);
 }
 
 TEST_F(Lifetime, CloseRequestFromTheClickHandlerRunsAfterTheClick) {
   window.reset();
-  window::EventHandlers h = Handlers();
+  window::EventWiring h = Handlers();
   bool destroyedDuringClick = true;
-  h.closeClicked = [&] {
+  h.Connect(ids::图形按钮1, window::EventKind::kClicked, [&](const window::EventArgs&) {
     window->RequestDestroy();
     destroyedDuringClick = window->destroyed();
-  };
+  });
   window = std::make_unique<window::MainWindow>(ports, h, std::make_unique<FakeMedia>(players));
   ASSERT_TRUE(window->Load());
   window->MouseDown(340, 12, window::MouseButton::kLeft, {}, false);
@@ -168,14 +168,14 @@ TEST_F(Lifetime, DestroyStopsTheTimerAndEveryPlayer) {
 }
 
 TEST(Load, CreatedEventSeesEveryControlAndLoadFailsWithoutArtwork) {
-  FakePorts ports;
+  RecordingPorts ports;
   auto players = std::make_shared<PlayerLog>();
   Text hintSeen;
-  window::EventHandlers h;
-  h.created = [&] {
+  window::EventWiring h;
+  h.Connect(ids::MainWindow, window::EventKind::kCreated, [&](const window::EventArgs&) {
     hintSeen = window::ReadText(ids::MainWindow, ids::透明标签4);
     ports.RegisterDropTarget();
-  };
+  });
   {
     window::MainWindow w(ports, h, std::make_unique<FakeMedia>(players));
     ASSERT_TRUE(w.Load());
@@ -198,7 +198,7 @@ TEST(Load, CreatedEventSeesEveryControlAndLoadFailsWithoutArtwork) {
   };
   window::MainWindow broken(ports, h, std::make_unique<NoBackground>(players));
   EXPECT_FALSE(broken.Load());
-  EXPECT_THROW(window::ReadText(ids::MainWindow, ids::编辑框1), FatalErrorCalled);
+  EXPECT_THROW(window::ReadText(ids::MainWindow, ids::编辑框1), FatalErrorRaised);
 }
 
 }  // namespace

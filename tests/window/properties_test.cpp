@@ -247,9 +247,9 @@ TEST_F(Properties, UnknownWindowOrControlIsFatal) {
   };
   for (const Case& c : cases) {
     ports.fatalMessages.clear();
-    EXPECT_THROW(ReadProperty(c.window, c.control, PropertyKind::kText), FatalErrorCalled);
+    EXPECT_THROW(ReadProperty(c.window, c.control, PropertyKind::kText), FatalErrorRaised);
     EXPECT_THROW(WriteProperty(c.window, c.control, PropertyKind::kLeft, std::int32_t{1}),
-                 FatalErrorCalled);
+                 FatalErrorRaised);
     EXPECT_EQ(ports.fatalMessages.size(), 2u);
   }
   // The window addressed as a control of itself is known.
@@ -258,7 +258,7 @@ TEST_F(Properties, UnknownWindowOrControlIsFatal) {
 
 TEST_F(Properties, TheWindowIsGoneFromThePropertyModelOnceDestroyed) {
   window->Destroy();
-  EXPECT_THROW(window::ReadText(ids::MainWindow, ids::编辑框1), FatalErrorCalled);
+  EXPECT_THROW(window::ReadText(ids::MainWindow, ids::编辑框1), FatalErrorRaised);
   window.reset();
   // A new window takes the id again.
   window =
@@ -269,7 +269,7 @@ TEST_F(Properties, TheWindowIsGoneFromThePropertyModelOnceDestroyed) {
 }
 
 TEST_F(Properties, ASecondWindowWithTheSameIdDoesNotLoad) {
-  FakePorts otherPorts;
+  RecordingPorts otherPorts;
   window::MainWindow second(otherPorts, {}, std::make_unique<FakeMedia>(players));
   EXPECT_FALSE(second.Load());
   WriteText(ids::编辑框1, "first");

@@ -6,7 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "fakes.h"
+#include "window/fake_media.h"
+#include "window/ids.h"
 #include "window/main_window.h"
 
 namespace windowtest {
@@ -36,15 +37,27 @@ class WindowTest : public ::testing::Test {
     ASSERT_TRUE(window->Load());
   }
 
-  window::EventHandlers Handlers() {
-    window::EventHandlers h;
-    h.created = [this] { ++events.created; };
-    h.gotFile = [this](const Text& t) { events.gotFile.push_back(t); };
-    h.scanClicked = [this] { ++events.scanClicks; };
-    h.closeClicked = [this] { ++events.closeClicks; };
-    h.timerTick = [this] { ++events.ticks; };
-    h.hintPress = [this](int x, int y, int k) { events.hintPresses.push_back({x, y, k}); };
-    h.figurePress = [this](int x, int y, int k) { events.figurePresses.push_back({x, y, k}); };
+  // Every event of the design, counted.
+  window::EventWiring Handlers() {
+    namespace ids = window::ids;
+    using window::EventArgs;
+    using window::EventKind;
+    window::EventWiring h;
+    h.Connect(ids::MainWindow, EventKind::kCreated, [this](const EventArgs&) { ++events.created; })
+        .Connect(ids::拖放对象1, EventKind::kGotFile,
+                 [this](const EventArgs& e) { events.gotFile.push_back(e.text); })
+        .Connect(ids::图形按钮2, EventKind::kClicked,
+                 [this](const EventArgs&) { ++events.scanClicks; })
+        .Connect(ids::图形按钮1, EventKind::kClicked,
+                 [this](const EventArgs&) { ++events.closeClicks; })
+        .Connect(ids::时钟1, EventKind::kPeriodic, [this](const EventArgs&) { ++events.ticks; })
+        .Connect(ids::透明标签4, EventKind::kLeftButtonPressed,
+                 [this](const EventArgs& e) {
+                   events.hintPresses.push_back({e.x, e.y, e.keys});
+                 })
+        .Connect(ids::图片框3, EventKind::kLeftButtonPressed, [this](const EventArgs& e) {
+          events.figurePresses.push_back({e.x, e.y, e.keys});
+        });
     return h;
   }
 
@@ -58,7 +71,7 @@ class WindowTest : public ::testing::Test {
     return window->canvas();
   }
 
-  FakePorts ports;
+  RecordingPorts ports;
   std::shared_ptr<PlayerLog> players = std::make_shared<PlayerLog>();
   EventLog events;
   std::unique_ptr<window::MainWindow> window;

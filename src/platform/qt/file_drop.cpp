@@ -23,25 +23,34 @@ bool OffersFileList(const QMimeData& data) {
   return true;
 }
 
-intake::DropEffect EffectFor(const QDropEvent& event, bool offersFileList) {
+DragState DragStateOf(const QDropEvent& event, bool offersFileList) {
   const Qt::KeyboardModifiers keys = event.modifiers();
   const Qt::DropActions possible = event.possibleActions();
-  const intake::AllowedEffects allowed{possible.testFlag(Qt::CopyAction),
-                                       possible.testFlag(Qt::MoveAction),
-                                       possible.testFlag(Qt::LinkAction)};
-  return intake::ChooseDropEffect(offersFileList, keys.testFlag(Qt::ControlModifier),
-                                  keys.testFlag(Qt::ShiftModifier), allowed);
+  return DragState{
+      offersFileList,
+      window::KeyState{keys.testFlag(Qt::ControlModifier), keys.testFlag(Qt::ShiftModifier),
+                       keys.testFlag(Qt::AltModifier)},
+      window::AllowedEffects{possible.testFlag(Qt::CopyAction), possible.testFlag(Qt::MoveAction),
+                             possible.testFlag(Qt::LinkAction)}};
 }
 
-Qt::DropAction ToQtAction(intake::DropEffect effect) {
+void AnswerWith(QDropEvent& event, window::DropEffect effect) {
+  event.setDropAction(ToQtAction(effect));
+  if (effect == window::DropEffect::kNone)
+    event.ignore();
+  else
+    event.accept();
+}
+
+Qt::DropAction ToQtAction(window::DropEffect effect) {
   switch (effect) {
-    case intake::DropEffect::kCopy:
+    case window::DropEffect::kCopy:
       return Qt::CopyAction;
-    case intake::DropEffect::kMove:
+    case window::DropEffect::kMove:
       return Qt::MoveAction;
-    case intake::DropEffect::kLink:
+    case window::DropEffect::kLink:
       return Qt::LinkAction;
-    case intake::DropEffect::kNone:
+    case window::DropEffect::kNone:
       break;
   }
   return Qt::IgnoreAction;

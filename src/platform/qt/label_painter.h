@@ -1,8 +1,8 @@
 // Draws a transparent label's caption onto the window canvas with Qt's text engine.
 #pragma once
 
+#include "common/image.h"
 #include "common/types.h"
-#include "imaging/image.h"
 #include "platform/ports.h"
 
 namespace platform::qt {

@@ -15,10 +15,10 @@
 #include <QScreen>
 #include <QWindow>
 
-#include "intake/drop_effect.h"
 #include "platform/qt/file_drop.h"
 #include "platform/qt/untitled_window.h"
 #include "platform/qt/window_icon.h"
+#include "text/encoding.h"
 
 namespace platform::qt {
 namespace {
@@ -48,8 +48,9 @@ bool ButtonOf(Qt::MouseButton qtButton, window::MouseButton& button) {
 }  // namespace
 
 WindowWidget::WindowWidget() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
-  setFixedSize(kWidth, kHeight);
-  setWindowTitle(QString());
+  const window::WindowFrame frame = window::MainWindowFrame();
+  setFixedSize(frame.width, frame.height);
+  setWindowTitle(QString::fromStdString(text::Gb18030ToUtf8(frame.title)));
   setWindowIcon(DefaultWindowIcon());
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
@@ -79,7 +80,9 @@ void WindowWidget::ShowCentred() {
   CreateUnmapped();
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect whole = screen->geometry();
-    move(whole.x() + (whole.width() - kWidth) / 2, whole.y() + (whole.height() - kHeight) / 2);
+    const Rect placed = window::CentredOn(Rect{whole.x(), whole.y(), whole.width(), whole.height()},
+                                          width(), height());
+    move(placed.x, placed.y);
   }
   show();
   raise();
@@ -195,16 +198,14 @@ void WindowWidget::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+window::DropEffect WindowWidget::EffectOf(const QDropEvent& event, bool offersFileList) const {
+  const DragState drag = DragStateOf(event, offersFileList);
+  return main_ != nullptr ? main_->DragEffect(drag.fileList, drag.keys, drag.allowed)
+                          : window::DropEffect::kNone;
+}
+
 void WindowWidget::AnswerDrag(QDropEvent* event) {
-  const intake::DropEffect effect =
-      live() != nullptr ? EffectFor(*event, dragOffersFiles_) : intake::DropEffect::kNone;
-  if (effect == intake::DropEffect::kNone) {
-    event->setDropAction(Qt::IgnoreAction);
-    event->ignore();
-    return;
-  }
-  event->setDropAction(ToQtAction(effect));
-  event->accept();
+  AnswerWith(*event, EffectOf(*event, dragOffersFiles_));
 }
 
 void WindowWidget::dragEnterEvent(QDragEnterEvent* event) {
@@ -217,8 +218,7 @@ void WindowWidget::dragEnterEvent(QDragEnterEvent* event) {
   // A file list is taken in at the enter whatever keys are held: Qt sends the later moves and
   // the drop only to a widget that accepted the enter, and the keys may change before the drop.
   // The move that Qt sends right after the enter gives the source its answer.
-  const intake::DropEffect effect = EffectFor(*event, dragOffersFiles_);
-  event->setDropAction(effect == intake::DropEffect::kNone ? Qt::IgnoreAction : ToQtAction(effect));
+  event->setDropAction(ToQtAction(EffectOf(*event, true)));
   event->accept();
 }
 
@@ -231,17 +231,15 @@ void WindowWidget::dragLeaveEvent(QDragLeaveEvent* /*event*/) {
 }
 
 void WindowWidget::dropEvent(QDropEvent* event) {
-  window::MainWindow* mainWindow = live();
-  const bool offersFiles = dragOffersFiles_;
+  const DragState drag = DragStateOf(*event, dragOffersFiles_);
   dragOffersFiles_ = false;
-  if (mainWindow != nullptr && EffectFor(*event, offersFiles) != intake::DropEffect::kNone &&
-      event->mimeData() != nullptr) {
-    mainWindow->FilesDropped(intake::DropEventText(DroppedPaths(*event->mimeData())));
-  }
-  // The source always hears that the drop did not complete, also after the event ran: a source
-  // that offered a move must not delete its file because of us.
-  event->setDropAction(Qt::IgnoreAction);
-  event->ignore();
+  std::vector<Text> paths;
+  if (drag.fileList && event->mimeData() != nullptr)
+    paths = DroppedPaths(*event->mimeData());
+  const window::DropEffect reported = main_ != nullptr
+                                          ? main_->DropFiles(paths, drag.keys, drag.allowed)
+                                          : window::DropEffect::kNone;
+  AnswerWith(*event, reported);
 }
 
 }  // namespace platform::qt

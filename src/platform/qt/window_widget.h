@@ -14,9 +14,6 @@ namespace platform::qt {
 
 class WindowWidget final : public QWidget {
  public:
-  static constexpr int kWidth = 358;
-  static constexpr int kHeight = 249;
-
   WindowWidget();
 
   // Routes input to `mainWindow` and paints its canvas; null detaches (after the window has
@@ -56,6 +53,8 @@ class WindowWidget final : public QWidget {
  private:
   window::MainWindow* live() const;
   void PressAt(QMouseEvent* event, bool doubleClick);
+  // The core's effect for a drag event, the drag offering a file list or not.
+  window::DropEffect EffectOf(const QDropEvent& event, bool offersFileList) const;
   void AnswerDrag(QDropEvent* event);
 
   window::MainWindow* main_ = nullptr;

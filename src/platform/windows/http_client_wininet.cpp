@@ -161,11 +161,11 @@ void SetTimeoutBefore(HINTERNET handle, DWORD option, std::chrono::milliseconds 
   SetTimeout(handle, option, std::min(limit, left));
 }
 
-class WinInetHttpClient final : public lookup::HttpClient {
+class WinInetHttpClient final : public platform::HttpClient {
  public:
   explicit WinInetHttpClient(InternetHandle session) : session_(std::move(session)) {}
 
-  Bytes Get(const Text& url, const lookup::HttpLimits& limits) override {
+  Bytes Get(const Text& url, const platform::HttpLimits& limits) override {
     const Clock::time_point deadline = Clock::now() + limits.totalTimeout;
     std::wstring current = WideUrl(url);
     // Redirects are followed here rather than inside HttpSendRequest, so that every hop's
@@ -236,7 +236,7 @@ class WinInetHttpClient final : public lookup::HttpClient {
 
   // Reads the body until its end, a failure, the body cap or the deadline; what arrived is
   // the result. Every wait is bounded by a time-out cut to what is left before the deadline.
-  static Bytes ReadBody(HINTERNET request, const lookup::HttpLimits& limits,
+  static Bytes ReadBody(HINTERNET request, const platform::HttpLimits& limits,
                         Clock::time_point deadline) {
     Bytes body;
     const std::optional<std::uint64_t> announced = AnnouncedLength(request);
@@ -267,7 +267,7 @@ class WinInetHttpClient final : public lookup::HttpClient {
 
 }  // namespace
 
-std::unique_ptr<lookup::HttpClient> MakeWinInetHttpClient() {
+std::unique_ptr<platform::HttpClient> MakeWinInetHttpClient() {
   InternetHandle session(
       ::InternetOpenW(kUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
   if (!session)
@@ -276,11 +276,3 @@ std::unique_ptr<lookup::HttpClient> MakeWinInetHttpClient() {
 }
 
 }  // namespace platform::windows
-
-namespace lookup {
-
-std::unique_ptr<HttpClient> MakePlatformHttpClient() {
-  return platform::windows::MakeWinInetHttpClient();
-}
-
-}  // namespace lookup

@@ -44,5 +44,7 @@ std::optional<Md5Digest> Md5OfFile(const std::wstring& path);
 
 // 32 lowercase hexadecimal digits.
 Text HexOf(const Md5Digest& digest);
+// The digest of `bytes` in lower-case hex; empty when CNG fails.
+Text Md5Hex(const Bytes& bytes);
 
 }  // namespace platform::windows

@@ -1,12 +1,11 @@
-// intake::Md5Hex on Windows: the digest through CNG.
-#include "intake/md5.h"
+// The digest of bytes in lower-case hex, through CNG.
 #include "platform/windows/md5.h"
 
-namespace intake {
+namespace platform::windows {
 
 Text Md5Hex(const Bytes& bytes) {
-  const auto digest = platform::windows::Md5Of(bytes);
-  return digest ? platform::windows::HexOf(*digest) : Text{};
+  const auto digest = Md5Of(bytes);
+  return digest ? HexOf(*digest) : Text{};
 }
 
-}  // namespace intake
+}  // namespace platform::windows

@@ -1,14 +1,20 @@
-// imaging::DecodeJpeg and imaging::DecodePng on Windows: decoded by WIC.
+// platform::DecodeJpeg and platform::DecodePng on Windows: decoded by WIC.
 #include <algorithm>
 #include <array>
 
 #include "common/byte_reader.h"
-#include "imaging/jpeg_decoder.h"
-#include "imaging/png_decoder.h"
+#include "imaging/picture_format.h"
+#include "platform/jpeg_decoder.h"
+#include "platform/png_decoder.h"
 #include "platform/windows/wic_decode.h"
 
-namespace imaging {
+namespace platform {
 namespace {
+
+using imaging::AlphaOf;
+using imaging::HasPngSignature;
+using imaging::Image;
+using imaging::Pixel;
 
 constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 // As on every system: alpha from this value up counts as opaque, below as transparent.
@@ -53,7 +59,7 @@ int CountScans(std::span<const std::uint8_t> data) {
 std::optional<Image> DecodeJpeg(std::span<const std::uint8_t> data) {
   if (CountScans(data) > kMaxScans)
     return std::nullopt;
-  auto image = platform::windows::DecodeWithWic(data, platform::windows::WicContainer::kJpeg);
+  auto image = windows::DecodeWithWic(data, windows::WicContainer::kJpeg);
   if (image) {
     for (Pixel& p : image->pixels)
       p |= 0xFF000000u;
@@ -61,15 +67,10 @@ std::optional<Image> DecodeJpeg(std::span<const std::uint8_t> data) {
   return image;
 }
 
-bool HasPngSignature(std::span<const std::uint8_t> data) {
-  return data.size() >= kPngSignature.size() &&
-         std::equal(kPngSignature.begin(), kPngSignature.end(), data.begin());
-}
-
 std::optional<Image> DecodePng(std::span<const std::uint8_t> data) {
   if (!HasPngSignature(data))
     return std::nullopt;
-  auto image = platform::windows::DecodeWithWic(data, platform::windows::WicContainer::kPng);
+  auto image = windows::DecodeWithWic(data, windows::WicContainer::kPng);
   if (image) {
     for (Pixel& p : image->pixels) {
       const std::uint8_t alpha = AlphaOf(p) >= kOpaqueAlphaThreshold ? 255 : 0;
@@ -79,4 +80,4 @@ std::optional<Image> DecodePng(std::span<const std::uint8_t> data) {
   return image;
 }
 
-}  // namespace imaging
+}  // namespace platform

@@ -5,7 +5,7 @@
 #include <optional>
 #include <span>
 
-#include "imaging/image.h"
+#include "common/image.h"
 
 namespace platform::windows {
 

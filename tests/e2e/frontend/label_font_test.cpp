@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "intake/handle_got_file.h"
-#include "lookup/handle_scan_click.h"
+#include "app/handlers/handle_got_file.h"
+#include "app/handlers/handle_scan_click.h"
 #include "text/encoding.h"
 #include "window/design.h"
 
@@ -28,8 +28,8 @@ std::vector<QString> ProgramLabelTexts() {
     if (!control.label.text.empty())
       texts.push_back(FromCore(Text(control.label.text)));
   }
-  texts.push_back(FromCore(intake::NameAndSizeText("", "-0123456789")));
-  for (const Text& sentence : lookup::VerdictSentences())
+  texts.push_back(FromCore(app::NameAndSizeText("", "-0123456789")));
+  for (const Text& sentence : app::VerdictSentences())
     texts.push_back(FromCore(sentence));
   return texts;
 }

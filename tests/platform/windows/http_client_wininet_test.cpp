@@ -25,7 +25,7 @@ std::string AsString(const Bytes& bytes) {
 
 class WinInetTest : public ::testing::Test {
  protected:
-  Bytes Fetch(const std::string& url, const lookup::HttpLimits& limits = {}) {
+  Bytes Fetch(const std::string& url, const platform::HttpLimits& limits = {}) {
     auto client = platform::windows::MakeWinInetHttpClient();
     EXPECT_NE(client, nullptr);
     if (!client)
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(WinInetTest, ReadsTheBodyUpToTheCap) {
   server_.Enqueue(wintest::Reply::Send(wintest::HttpResponse("HTTP/1.0 200 OK", Filler(5000))));
-  lookup::HttpLimits limits;
+  platform::HttpLimits limits;
   limits.maxBodyBytes = 1000;
   EXPECT_EQ(AsString(Fetch(server_.Url("/big"), limits)), Filler(1000));
 }
@@ -136,7 +136,7 @@ TEST_F(WinInetTest, FollowsARedirectWithTheSameHeaders) {
 }
 
 TEST_F(WinInetTest, GivesUpOnTooManyRedirects) {
-  lookup::HttpLimits limits;
+  platform::HttpLimits limits;
   limits.maxRedirects = 2;
   for (int i = 0; i < 3; ++i) {
     server_.Enqueue(wintest::Reply::Send(
@@ -172,7 +172,7 @@ TEST_F(WinInetTest, QuietServerEndsTheFetchAfterTheIdleTime) {
   stall.pieces.push_back({milliseconds(0), "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nabc"});
   stall.stall = true;
   server_.Enqueue(stall);
-  lookup::HttpLimits limits;
+  platform::HttpLimits limits;
   limits.idleTimeout = milliseconds(1500);
   const auto start = Clock::now();
   const Bytes body = Fetch(server_.Url("/slow"), limits);
@@ -190,7 +190,7 @@ TEST_F(WinInetTest, TricklingServerEndsTheFetchAtTheDeadline) {
   for (int i = 0; i < 40; ++i)
     trickle.pieces.push_back({milliseconds(250), "z"});
   server_.Enqueue(trickle);
-  lookup::HttpLimits limits;
+  platform::HttpLimits limits;
   limits.idleTimeout = milliseconds(1500);
   limits.totalTimeout = milliseconds(2000);
   const auto start = Clock::now();
@@ -209,17 +209,13 @@ TEST_F(WinInetTest, SilentServerEndsTheFetchAtTheDeadline) {
   wintest::Reply silent;
   silent.stall = true;
   server_.Enqueue(silent);
-  lookup::HttpLimits limits;
+  platform::HttpLimits limits;
   limits.totalTimeout = milliseconds(2000);
   const auto start = Clock::now();
   EXPECT_TRUE(Fetch(server_.Url("/silent"), limits).empty());
   const auto took = Clock::now() - start;
   EXPECT_GE(took, milliseconds(1800));
   EXPECT_LT(took, milliseconds(5000));
-}
-
-TEST(WinInetClient, IsThePlatformClient) {
-  EXPECT_NE(lookup::MakePlatformHttpClient(), nullptr);
 }
 
 }  // namespace

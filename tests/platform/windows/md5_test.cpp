@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "intake/md5.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -40,7 +39,7 @@ TEST(CngMd5, GivesTheDigestsOfRfc1321) {
     const auto digest = platform::windows::Md5Of(BytesOf(v.input));
     ASSERT_TRUE(digest.has_value()) << v.input;
     EXPECT_EQ(HexOf(*digest), v.digest) << v.input;
-    EXPECT_EQ(intake::Md5Hex(BytesOf(v.input)), v.digest) << v.input;
+    EXPECT_EQ(platform::windows::Md5Hex(BytesOf(v.input)), v.digest) << v.input;
   }
 }
 

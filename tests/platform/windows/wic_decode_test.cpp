@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "imaging/jpeg_decoder.h"
-#include "imaging/png_decoder.h"
+#include "platform/jpeg_decoder.h"
+#include "platform/png_decoder.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -92,7 +92,7 @@ Bytes Background() {
 }
 
 TEST(Wic, DecodesAJpegOpaque) {
-  const auto image = imaging::DecodeJpeg(Background());
+  const auto image = platform::DecodeJpeg(Background());
   ASSERT_TRUE(image.has_value());
   EXPECT_EQ(image->width, 359);
   EXPECT_EQ(image->height, 246);
@@ -111,7 +111,7 @@ TEST(Wic, DecodesAPngWithStraightAlpha) {
   EXPECT_EQ(straight->at(0, 0), imaging::MakePixel(10, 20, 30, 100));
   EXPECT_EQ(straight->at(1, 0), imaging::MakePixel(200, 150, 50, 200));
 
-  const auto thresholded = imaging::DecodePng(png);
+  const auto thresholded = platform::DecodePng(png);
   ASSERT_TRUE(thresholded.has_value());
   EXPECT_EQ(thresholded->at(0, 0), imaging::MakePixel(10, 20, 30, 0));
   EXPECT_EQ(thresholded->at(1, 0), imaging::MakePixel(200, 150, 50, 255));
@@ -122,14 +122,14 @@ TEST(Wic, RefusesBytesOfAnotherFormatOrNone) {
   const Bytes jpeg = Background();
   EXPECT_FALSE(DecodeWithWic(png, WicContainer::kJpeg).has_value());
   EXPECT_FALSE(DecodeWithWic(jpeg, WicContainer::kPng).has_value());
-  EXPECT_FALSE(imaging::DecodeJpeg(png).has_value());
-  EXPECT_FALSE(imaging::DecodePng(jpeg).has_value());
+  EXPECT_FALSE(platform::DecodeJpeg(png).has_value());
+  EXPECT_FALSE(platform::DecodePng(jpeg).has_value());
   const Bytes garbage(100, 0x5A);
   EXPECT_FALSE(DecodeWithWic(garbage, WicContainer::kJpeg).has_value());
   EXPECT_FALSE(DecodeWithWic(garbage, WicContainer::kPng).has_value());
   EXPECT_FALSE(DecodeWithWic({}, WicContainer::kPng).has_value());
   const Bytes cut(jpeg.begin(), jpeg.begin() + 200);
-  EXPECT_FALSE(imaging::DecodeJpeg(cut).has_value());
+  EXPECT_FALSE(platform::DecodeJpeg(cut).has_value());
 }
 
 TEST(Wic, RefusesPicturesWiderThanTheCoreAllows) {
@@ -148,7 +148,7 @@ TEST(Wic, DecodesOnAThreadInASingleThreadedApartment) {
   bool decoded = false;
   std::thread gui([&] {
     if (SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
-      decoded = imaging::DecodeJpeg(jpeg).has_value();
+      decoded = platform::DecodeJpeg(jpeg).has_value();
       ::CoUninitialize();
     }
   });
