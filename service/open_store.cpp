@@ -6,15 +6,16 @@
 
 namespace reputation {
 
-Status OpenStore(const std::string& spec, const StoreOptions& options,
+Status OpenStore(const std::string& location, const StoreOptions& options,
                  std::unique_ptr<Store>& out) {
-  const std::string_view text(spec);
+  const std::string_view text(location);
   if (text.starts_with("sqlite:"))
-    return OpenSqliteStore(spec.substr(7), options, out);
+    return OpenSqliteStore(location.substr(7), options, out);
   if (text.starts_with("postgresql://") || text.starts_with("postgres://")) {
-    return OpenPostgresStore(spec, options, out);
+    return OpenPostgresStore(location, options, out);
   }
-  return Status::Error("unknown database \"" + spec + "\": use sqlite:PATH or a postgresql:// URI");
+  return Status::Error("unknown database \"" + location +
+                       "\": use sqlite:PATH or a postgresql:// URI");
 }
 
 }  // namespace reputation

@@ -49,7 +49,8 @@ struct StoreOptions {
   int readConnections = 4;  // lookups running at once
 };
 
-// Opens (creating the schema when needed) the database named by `spec`.
-Status OpenStore(const std::string& spec, const StoreOptions& options, std::unique_ptr<Store>& out);
+// Opens (creating the schema when needed) the database named by `location`.
+Status OpenStore(const std::string& location, const StoreOptions& options,
+                 std::unique_ptr<Store>& out);
 
 }  // namespace reputation

@@ -221,7 +221,7 @@ inline Bytes NetworkLocation(std::uint8_t type, const std::string& location) {
 // A file entry item: the primary name in ANSI (as stored, GBK) or UTF-16 (class type flag
 // 0x04), then, when `version` is not 0, a 0xBEEF0004 extension block of that version holding
 // `long_name`. `signature` lets a test store another block in its place.
-struct FileEntrySpec {
+struct FileEntryFields {
   std::string primary;
   std::u16string unicode_primary;  // used when not empty
   std::u16string long_name;
@@ -229,40 +229,40 @@ struct FileEntrySpec {
   std::uint32_t signature = 0xBEEF0004;
   std::uint8_t type = 0x32;
 };
-inline Bytes FileEntry(const FileEntrySpec& spec) {
-  const bool unicode = !spec.unicode_primary.empty();
+inline Bytes FileEntry(const FileEntryFields& fields) {
+  const bool unicode = !fields.unicode_primary.empty();
   Bytes rest(11, 0);  // unknown, file size, modification time, attributes
   if (unicode) {
-    PutUnicodeZ(rest, spec.unicode_primary);
+    PutUnicodeZ(rest, fields.unicode_primary);
   } else {
-    PutAnsiZ(rest, spec.primary);
+    PutAnsiZ(rest, fields.primary);
     if ((3 + rest.size()) % 2 != 0)
       rest.push_back(0);
   }
-  if (spec.version != 0) {
+  if (fields.version != 0) {
     const std::size_t block_at = 3 + rest.size();
     Bytes block;
     PutU16(block, 0);  // size, set below
-    PutU16(block, static_cast<std::uint32_t>(spec.version));
-    PutU32(block, spec.signature);
+    PutU16(block, static_cast<std::uint32_t>(fields.version));
+    PutU32(block, fields.signature);
     block.resize(block.size() + 8 + 2, 0);  // creation, access, unknown
-    if (spec.version >= 7)
+    if (fields.version >= 7)
       block.resize(block.size() + 18, 0);  // unknown, file reference, unknown
     PutU16(block, 0);                      // long string size
-    if (spec.version >= 9)
+    if (fields.version >= 9)
       block.resize(block.size() + 4, 0);
-    if (spec.version >= 8)
+    if (fields.version >= 8)
       block.resize(block.size() + 4, 0);
-    PutUnicodeZ(block, spec.long_name);
+    PutUnicodeZ(block, fields.long_name);
     PutU16(block, static_cast<std::uint32_t>(block_at));  // version offset
     block[0] = static_cast<std::uint8_t>(block.size());
     block[1] = static_cast<std::uint8_t>(block.size() >> 8);
     rest.insert(rest.end(), block.begin(), block.end());
   }
-  return Item(static_cast<std::uint8_t>(spec.type | (unicode ? 0x04 : 0x00)), rest);
+  return Item(static_cast<std::uint8_t>(fields.type | (unicode ? 0x04 : 0x00)), rest);
 }
 inline Bytes FileEntry(const std::string& short_name, const std::u16string& long_name) {
-  return FileEntry(FileEntrySpec{short_name, u"", long_name});
+  return FileEntry(FileEntryFields{short_name, u"", long_name});
 }
 
 // The items followed by the terminal item.

@@ -253,7 +253,7 @@ TEST(OpenStoreTest, RefusesWhatItCannotUse) {
   }
   WriteText(dir / "text.db", std::string(4096, 'x'));
   struct Case {
-    std::string spec;
+    std::string location;
     const char* errorPart;
   };
   const Case cases[] = {
@@ -266,8 +266,8 @@ TEST(OpenStoreTest, RefusesWhatItCannotUse) {
   };
   for (const Case& c : cases) {
     std::unique_ptr<reputation::Store> store;
-    const auto status = reputation::OpenStore(c.spec, {}, store);
-    EXPECT_FALSE(status.ok) << c.spec;
+    const auto status = reputation::OpenStore(c.location, {}, store);
+    EXPECT_FALSE(status.ok) << c.location;
     EXPECT_NE(status.message.find(c.errorPart), std::string::npos) << status.message;
   }
 }
