@@ -6,6 +6,7 @@
 #include <span>
 
 #include "common/geometry.h"
+#include "window/label_fit.h"
 
 namespace window {
 namespace {
@@ -283,8 +284,13 @@ void ComposeArea(imaging::Image& canvas, const Rect& area, const Scene& scene,
         break;
       case ControlKind::kTransLabel:
         if (!control.text.empty()) {
-          ports.DrawLabelText(canvas, control.rect, controlClip, control.text,
-                              control.design->label.colour, control.design->label.lines);
+          const LabelDesign& label = control.design->label;
+          const Text shown =
+              label.firstParagraphLines > 0
+                  ? FitFirstParagraph(control.text, label.firstParagraphLines, control.rect.width,
+                                      [&](const Text& line) { return ports.LabelTextWidth(line); })
+                  : control.text;
+          ports.DrawLabelText(canvas, control.rect, controlClip, shown, label.colour, label.lines);
         }
         break;
       case ControlKind::kEditBox:  // the design keeps them hidden: they only hold texts
