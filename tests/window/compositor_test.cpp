@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "text/encoding.h"
+#include "text/path_encoding.h"
 #include "window/ids.h"
 #include "window/properties.h"
 #include "window_fixture.h"
@@ -106,6 +108,16 @@ TEST_F(InitialWindow, TheNameLabelDrawsALongNameInTwoLines) {
   const std::string expected =
       "name " + Text(171, 'n') + "\r\n" + ellipsis + Text(170, 'n') + ".exe\r\n\r\nsize 504";
   EXPECT_EQ(drawn->text, expected);
+}
+
+TEST_F(InitialWindow, ANameOfGbkBytesDrawsAsItsCharacters) {
+  // On a UTF-8 system the name's GBK bytes travel as escape code points; the label shows the
+  // characters they form.
+  window::WriteProperty(window::ids::MainWindow, window::ids::透明标签3,
+                        window::PropertyKind::kText,
+                        text::Utf8PathToGb18030("\xD6\xD0\xCE\xC4.exe"));
+  ASSERT_FALSE(ports.labelDraws.empty());
+  EXPECT_EQ(ports.labelDraws.back().text, text::Utf8ToGb18030("中文.exe"));
 }
 
 TEST_F(InitialWindow, LoadPresentsTheWholeWindowAfterTheCreatedEvent) {
