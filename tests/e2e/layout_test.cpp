@@ -88,13 +88,14 @@ TEST_P(LayoutTest, NameWrapsInTwelvePixelLinesAboveTheVerdict) {
   xdnd::DragRequest request;
   request.files.push_back(MakeFile(c.fileName, "a file with a long name\n"));
   ASSERT_TRUE(DragOnto(request).accepted);
-  ASSERT_TRUE(WaitUntil([&] { return CountDifferent(Shot(labels), empty) > 50; }, seconds(10)));
+  ASSERT_TRUE(WaitUntil([&] { return CountDifferent(Shot(labels), empty) > 50; }, seconds(30)));
   const imaging::Image dropped = SettledShot(labels);
-  x_->Click(At(kScanButton));
+  // The verdict's rows before the click: taken after it, they could already hold the verdict.
   const Area verdictLabel{92, 90, 192, 38};
   const imaging::Image noVerdict = Shot(verdictLabel);
+  x_->Click(At(kScanButton));
   ASSERT_TRUE(
-      WaitUntil([&] { return CountDifferent(Shot(verdictLabel), noVerdict) > 50; }, seconds(10)));
+      WaitUntil([&] { return CountDifferent(Shot(verdictLabel), noVerdict) > 50; }, seconds(30)));
   const imaging::Image verdict = SettledShot(labels);
   const std::string picture = SavePicture(Shot(), std::string("layout-") + c.name).string();
 

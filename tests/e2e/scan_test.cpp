@@ -246,6 +246,9 @@ TEST_F(ScanTest, AnimationsPlayAndThePointerIsBusyDuringASlowFetch) {
   const imaging::Image idleCursor = x_->CursorImage();
   ASSERT_FALSE(idleCursor.empty()) << "the X server does not report the cursor";
 
+  // The first verdict's sentence, taken before the click: after the sampling below it could
+  // already be the second one on a loaded machine.
+  const imaging::Image sentence = SettledShot(kVerdictLabel);
   x_->Click(At(kScanButton));
   const auto clicked = std::chrono::steady_clock::now();
   const Area figureArea{0, 128, 358, 118};
@@ -261,7 +264,6 @@ TEST_F(ScanTest, AnimationsPlayAndThePointerIsBusyDuringASlowFetch) {
       << "the pointer did not show the busy cursor";
 
   // The answer is in: the verdict changes and the pointer is the usual one again.
-  const imaging::Image sentence = Shot(kVerdictLabel);
   EXPECT_TRUE(
       WaitUntil([&] { return CountDifferent(Shot(kVerdictLabel), sentence) > 30; }, seconds(10)));
   EXPECT_TRUE(
