@@ -6,7 +6,8 @@
 #   3. starts it on a private Xvfb, drops a sample program onto it by a real XDND drag,
 #      clicks 查杀, and lets the figure walk;
 #   4. drops a Windows shortcut to C:\Tools\app.exe, which the program finds in a Wine prefix
-#      made for the demo (holding the same sample), then a file with a long Chinese name, and
+#      made for the demo (holding the same sample), then a file with a 60-character Chinese
+#      name (shown in two lines, shortened in its middle), and
 #      scans it;
 #   5. saves 1-start.png, 2-dropped.png, 3-verdict.png, 4-walking.png, 5-shortcut.png and
 #      6-long-name.png (the window only) and screen.png (the whole virtual screen at the end) in
@@ -79,7 +80,7 @@ done
 mkdir -p "$work/wine/dosdevices" "$work/wine/drive_c/Tools"
 ln -s ../drive_c "$work/wine/dosdevices/c:"
 cp "$sample" "$work/wine/drive_c/Tools/app.exe"
-long_name="$work/第三季度财务报表审计意见补充说明与附件清单.exe"
+long_name="$work/关于二〇二五年度第三季度财务报表审计意见及其补充说明的正式回复函件与附件清单目录汇总表格及其说明文字最终定稿版本.exe"
 cp "$sample" "$long_name"
 
 WINEPREFIX="$work/wine" XDG_CACHE_HOME="$work/cache" "$build/src/platform/qt/chasha" &

@@ -47,6 +47,9 @@ class Ports {
   virtual void DrawLabelText(imaging::Image& canvas, const Rect& box, const Rect& clip,
                              const Text& text, imaging::Pixel colour, LabelLines lines) = 0;
 
+  // The width in pixels of `line` (GB18030) drawn on one line by DrawLabelText.
+  virtual int LabelTextWidth(const Text& line) = 0;
+
   // Runs `work` and returns when it has ended: the long part of a handler (a digest, a fetch).
   // `work` touches neither the window nor these ports. Meanwhile the window takes no input, and
   // timer ticks and posted tasks wait (they come afterwards, late ticks merged), but what is

@@ -100,4 +100,28 @@ std::u16string Gb18030ToUtf16Path(std::string_view gb) {
   return out;
 }
 
+Text PathForDisplay(std::string_view gb) {
+  const std::string bytes = GbToBytes(gb);
+  Text out;
+  out.reserve(bytes.size());
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const unicode::CodePoint c = unicode::DecodeUtf8At(bytes, at);
+    if (c.length != 0 && gb18030::Append(c.value, out)) {
+      at += c.length;
+      continue;
+    }
+    // A multi-byte GB18030 character is already in the form the result takes.
+    const gb18030::Character g = gb18030::DecodeAt(bytes, at);
+    if (g.length > 1) {
+      out.append(bytes, at, g.length);
+      at += g.length;
+      continue;
+    }
+    gb18030::Append(0xFFFD, out);
+    ++at;
+  }
+  return out;
+}
+
 }  // namespace text

@@ -30,4 +30,10 @@ std::string Gb18030ToUtf8Path(std::string_view gb);
 Text Utf16PathToGb18030(std::u16string_view units);
 std::u16string Gb18030ToUtf16Path(std::string_view gb);
 
+// A path of the functions above as a person should read it: the name's bytes are read as UTF-8
+// where they are, and otherwise as GB18030 (names from Windows archives are mostly GBK, which
+// GB18030 contains), so "\xD6\xD0\xCE\xC4.exe" shows as "中文.exe"; a byte that is neither
+// shows as U+FFFD. For display only: the result does not convert back to the same path.
+Text PathForDisplay(std::string_view gb);
+
 }  // namespace text

@@ -6,6 +6,8 @@
 #include <span>
 
 #include "common/geometry.h"
+#include "text/path_encoding.h"
+#include "window/label_fit.h"
 
 namespace window {
 namespace {
@@ -283,8 +285,16 @@ void ComposeArea(imaging::Image& canvas, const Rect& area, const Scene& scene,
         break;
       case ControlKind::kTransLabel:
         if (!control.text.empty()) {
-          ports.DrawLabelText(canvas, control.rect, controlClip, control.text,
-                              control.design->label.colour, control.design->label.lines);
+          // Labels show file names and paths: bytes of a name that are not UTF-8 show as the
+          // GB18030 characters they form (GBK names), not as their escape code points.
+          const LabelDesign& label = control.design->label;
+          const Text readable = text::PathForDisplay(control.text);
+          const Text shown =
+              label.firstParagraphLines > 0
+                  ? FitFirstParagraph(readable, label.firstParagraphLines, control.rect.width,
+                                      [&](const Text& line) { return ports.LabelTextWidth(line); })
+                  : readable;
+          ports.DrawLabelText(canvas, control.rect, controlClip, shown, label.colour, label.lines);
         }
         break;
       case ControlKind::kEditBox:  // the design keeps them hidden: they only hold texts

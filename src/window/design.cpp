@@ -25,9 +25,9 @@ ControlDesign Raising(ControlDesign c, EventKind event) {
 }
 
 ControlDesign Label(std::string_view name, std::int32_t id, Rect rect, std::string_view text,
-                    imaging::Pixel colour, LabelLines lines) {
+                    imaging::Pixel colour, LabelLines lines, int firstParagraphLines = 0) {
   ControlDesign c{name, ControlKind::kTransLabel, id, rect, true};
-  c.label = LabelDesign{text, colour, lines};
+  c.label = LabelDesign{text, colour, lines, firstParagraphLines};
   return c;
 }
 
@@ -77,8 +77,10 @@ WindowDesign MakeDesign() {
           Raising(PicBtn("图形按钮1", ids::图形按钮1, {326, 1, 28, 26},
                          ImageName::kCloseButtonNormalJpeg, ImageName::kCloseButtonHotJpeg),
                   EventKind::kClicked),
+          // The name takes at most two lines, so that with the empty line and the size line
+          // below it (12-pixel lines) the text ends above the verdict label at y 90.
           Label("透明标签3", ids::透明标签3, {104, 40, 176, 72}, "", kBlack,
-                LabelLines::kWrapFromTop),
+                LabelLines::kWrapFromTop, 2),
           PicBox("图片框2", ids::图片框2, {286, 84, 40, 40}, kWhite, DisplayMode::kTopLeft,
                  ImageName::kNone),
           PicBox("图片框1", ids::图片框1, {18, 47, 56, 48}, kWhite, DisplayMode::kCentred,

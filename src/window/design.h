@@ -51,6 +51,9 @@ struct LabelDesign {
   std::string_view text;  // GB18030 bytes
   imaging::Pixel colour = kBlack;
   platform::LabelLines lines = platform::LabelLines::kSingleCentred;
+  // Wrapped labels: the lines the first paragraph may take (0: as many as it needs); a longer
+  // one is shortened in its middle (window/label_fit.h).
+  int firstParagraphLines = 0;
 };
 
 struct PicBoxDesign {

@@ -1,5 +1,7 @@
-// The labels' layout with a long Chinese file name: the name wraps inside its label, and the
-// name, the size line and the verdict sentence each keep rows of their own.
+// The labels' layout with a long Chinese file name: the name wraps inside its label in at most
+// two lines (a longer one is shortened in its middle), and the name, the size line and the
+// verdict sentence each keep rows of their own: with 12-pixel lines, two lines of name, an
+// empty line and the size line end above the verdict label at y 90.
 #include <algorithm>
 #include <string>
 
@@ -72,11 +74,6 @@ std::vector<std::pair<int, int>> Bands(const std::vector<int>& rows) {
 struct LayoutCase {
   const char* name;
   std::string fileName;
-  // Whether name, size and verdict fit in rows of their own: with 12-pixel lines, two lines of
-  // name fit above the verdict sentence (the label of name and size reaches down into the
-  // verdict's label, from y 90 to 112, by design). A longer name runs into the verdict's rows
-  // with any font, and its size line falls below the label.
-  bool fitsAboveTheVerdict;
   int nameLines;  // lines of "文件名：" and the name, 14 Chinese characters a line
 };
 
@@ -112,8 +109,6 @@ TEST_P(LayoutTest, NameWrapsInTwelvePixelLinesAboveTheVerdict) {
       << "the name takes more than " << c.nameLines << " lines of 12 pixels: " << picture;
   // Nothing of the text reaches past the label's right edge.
   EXPECT_LE(InkOf(dropped).right + labels.x, 104 + 176) << picture;
-  if (!c.fitsAboveTheVerdict)
-    return;
   // Name lines, an empty line, the size line, then the verdict sentence below all of them.
   ASSERT_EQ(bands.size(), static_cast<std::size_t>(c.nameLines) + 1) << picture;
   const std::pair<int, int> sizeLine = bands.back();
@@ -126,11 +121,15 @@ TEST_P(LayoutTest, NameWrapsInTwelvePixelLinesAboveTheVerdict) {
 INSTANTIATE_TEST_SUITE_P(
     Names, LayoutTest,
     testing::Values(LayoutCase{"TwoLinesOfChinese",
-                               "第三季度财务报表审计意见补充说明与附件清单.exe", true, 2},
+                               "第三季度财务报表审计意见补充说明与附件清单.exe", 2},
                     LayoutCase{"SixtyChineseCharacters",
                                "关于二〇二五年度第三季度财务报表审计意见及其补充说明的正式回复函件"
                                "与附件清单目录汇总表格及其说明文字最终定稿版本.exe",
-                               false, 5}),
+                               2},
+                    LayoutCase{"LongLatinName",
+                               "quarterly financial statements audit opinion supplementary notes "
+                               "and the complete list of attachments final version.exe",
+                               2}),
     [](const testing::TestParamInfo<LayoutCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

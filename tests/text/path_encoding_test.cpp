@@ -176,4 +176,24 @@ TEST(PathEncoding, Utf16NamesMatchTheTextConversionWhenValid) {
   EXPECT_EQ(Gb18030ToUtf16Path(Utf16PathToGb18030(lone)), lone);
 }
 
+TEST(PathEncoding, NamesForDisplayReadUtf8FirstThenGb18030) {
+  struct Case {
+    const char* what;
+    std::string bytes;     // the file name's bytes
+    std::string expected;  // UTF-8
+  };
+  const Case cases[] = {
+      {"GBK name", "\xD6\xD0\xCE\xC4.exe", "中文.exe"},
+      {"GBK with an ASCII trail byte", "\x81\x40x", "丂x"},
+      {"UTF-8 stays", "中文.exe", "中文.exe"},
+      {"GBK beside UTF-8", "ab\xD6\xD0中", "ab中中"},
+      {"bytes of neither", "a\xFF\x80z", "a\xEF\xBF\xBD\xEF\xBF\xBDz"},
+      {"lead byte cut off", "x\xD6", "x\xEF\xBF\xBD"},
+      {"four-byte GB18030", "\x81\x30\x81\x30", "\xC2\x80"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Gb18030ToUtf8(PathForDisplay(Utf8PathToGb18030(c.bytes))), c.expected) << c.what;
+  }
+}
+
 }  // namespace

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "text/encoding.h"
+#include "text/path_encoding.h"
 #include "window/ids.h"
 #include "window/properties.h"
 #include "window_fixture.h"
@@ -88,6 +92,32 @@ TEST_F(InitialWindow, ScanButtonCoversTheHintLabelsRightEnd) {
   EXPECT_EQ(At(8, 16), kWhite);
   EXPECT_EQ(At(47, 16), kWhite);  // the 40th byte
   EXPECT_EQ(At(48, 16), kStripBlue);
+}
+
+TEST_F(InitialWindow, TheNameLabelDrawsALongNameInTwoLines) {
+  // The recording ports measure one pixel per byte: the 176-pixel-wide label takes 176 bytes a
+  // line, and the name's two lines leave the empty line and the size line above y 90.
+  const Text name = Text(500, 'n') + ".exe";
+  window::WriteProperty(window::ids::MainWindow, window::ids::透明标签3,
+                        window::PropertyKind::kText, "name " + name + "\r\n\r\nsize 504");
+  const Rect nameLabel{104, 40, 176, 72};
+  const auto drawn = std::find_if(ports.labelDraws.rbegin(), ports.labelDraws.rend(),
+                                  [&](const LabelDraw& d) { return d.box == nameLabel; });
+  ASSERT_NE(drawn, ports.labelDraws.rend());
+  const std::string ellipsis = "\xA1\xAD";  // "…" in GB18030
+  const std::string expected =
+      "name " + Text(171, 'n') + "\r\n" + ellipsis + Text(170, 'n') + ".exe\r\n\r\nsize 504";
+  EXPECT_EQ(drawn->text, expected);
+}
+
+TEST_F(InitialWindow, ANameOfGbkBytesDrawsAsItsCharacters) {
+  // On a UTF-8 system the name's GBK bytes travel as escape code points; the label shows the
+  // characters they form.
+  window::WriteProperty(window::ids::MainWindow, window::ids::透明标签3,
+                        window::PropertyKind::kText,
+                        text::Utf8PathToGb18030("\xD6\xD0\xCE\xC4.exe"));
+  ASSERT_FALSE(ports.labelDraws.empty());
+  EXPECT_EQ(ports.labelDraws.back().text, text::Utf8ToGb18030("中文.exe"));
 }
 
 TEST_F(InitialWindow, LoadPresentsTheWholeWindowAfterTheCreatedEvent) {

@@ -42,6 +42,8 @@ class RecordingPorts : public Ports {
   void SetTimer(std::int32_t timerId, int periodMs) override;
   void DrawLabelText(imaging::Image& canvas, const Rect& box, const Rect& clip, const Text& text,
                      imaging::Pixel colour, LabelLines lines) override;
+  // One pixel per byte, as drawn.
+  int LabelTextWidth(const Text& line) override { return static_cast<int>(line.size()); }
   void RunBusy(const std::function<void()>& work) override;
   void Post(std::function<void()> task) override { posted.push_back(std::move(task)); }
   void Quit(int exitCode) override { quits.push_back(exitCode); }

@@ -1,6 +1,7 @@
 #include "platform/qt/label_painter.h"
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QString>
@@ -12,6 +13,11 @@ namespace platform::qt {
 namespace {
 
 // Line breaks as a Windows caption draws them: "\r\n", and a lone "\r" or "\n", start a line.
+QString ToQString(const Text& text) {
+  const std::u16string utf16 = text::Gb18030ToUtf16(text);
+  return QString::fromUtf16(utf16.data(), static_cast<qsizetype>(utf16.size()));
+}
+
 QString WithLineBreaks(const QString& caption) {
   QString out = caption;
   out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -26,8 +32,7 @@ void DrawLabelText(imaging::Image& canvas, const Rect& box, const Rect& clip, co
   if (text.empty() || canvas.empty() || box.empty() || clip.empty()) {
     return;
   }
-  const std::u16string utf16 = text::Gb18030ToUtf16(text);
-  const QString caption = QString::fromUtf16(utf16.data(), static_cast<qsizetype>(utf16.size()));
+  const QString caption = ToQString(text);
 
   QImage surface(reinterpret_cast<uchar*>(canvas.pixels.data()), canvas.width, canvas.height,
                  static_cast<qsizetype>(canvas.width) * 4, QImage::Format_ARGB32);
@@ -44,6 +49,12 @@ void DrawLabelText(imaging::Image& canvas, const Rect& box, const Rect& clip, co
     painter.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic,
                      WithLineBreaks(caption));
   }
+}
+
+int LabelTextWidth(const Text& line) {
+  return QFontMetrics(LabelFont())
+      .size(Qt::TextSingleLine | Qt::TextShowMnemonic, ToQString(line))
+      .width();
 }
 
 }  // namespace platform::qt

@@ -14,4 +14,7 @@ namespace platform::qt {
 void DrawLabelText(imaging::Image& canvas, const Rect& box, const Rect& clip, const Text& text,
                    imaging::Pixel colour, LabelLines lines);
 
+// The width in pixels of `line` (GB18030) drawn as one line by DrawLabelText.
+int LabelTextWidth(const Text& line);
+
 }  // namespace platform::qt

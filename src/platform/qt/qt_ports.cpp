@@ -63,6 +63,10 @@ void QtPorts::DrawLabelText(imaging::Image& canvas, const Rect& box, const Rect&
   qt::DrawLabelText(canvas, box, clip, text, colour, lines);
 }
 
+int QtPorts::LabelTextWidth(const Text& line) {
+  return qt::LabelTextWidth(line);
+}
+
 void QtPorts::RunBusy(const std::function<void()>& work) {
   busy_.Run(work);
 }

@@ -21,6 +21,7 @@ class QtPorts final : public Ports {
   void SetTimer(std::int32_t timerId, int periodMs) override;
   void DrawLabelText(imaging::Image& canvas, const Rect& box, const Rect& clip, const Text& text,
                      imaging::Pixel colour, LabelLines lines) override;
+  int LabelTextWidth(const Text& line) override;
   void RunBusy(const std::function<void()>& work) override;
   void Post(std::function<void()> task) override;
   void Quit(int exitCode) override;
