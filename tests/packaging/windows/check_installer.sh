@@ -21,6 +21,9 @@ start_menu_folder() {
 }
 work=$(mktemp -d)
 trap 'rm -rf "$work" "$unix_dir"' EXIT
+# The prefix may be shared by builds of several work trees: one installation at a time.
+exec 8>"$drive_c/chasha-installer-test.lock"
+flock 8
 
 # What an earlier run that failed half way may have left.
 "$wine_run" reg delete "$uninstall_key" /f >/dev/null 2>&1 || true
