@@ -14,7 +14,7 @@ PACKAGES="build-essential cmake ninja-build pkg-config git clang-14 libclang-rt-
   fonts-wqy-zenhei fonts-wqy-microhei fonts-droid-fallback libxfixes-dev
   dpkg-dev file binutils appstream desktop-file-utils groff-base
   libsqlite3-dev libpq-dev libmicrohttpd-dev postgresql wrk curl
-  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64 locales"
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64 locales nsis"
 missing=""
 for p in $PACKAGES; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
