@@ -7,9 +7,7 @@
 
 namespace reputation {
 
-std::string JsonEscape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 8);
+void AppendJsonEscaped(std::string& out, std::string_view text) {
   for (const char c : text) {
     switch (c) {
       case '"':
@@ -37,6 +35,12 @@ std::string JsonEscape(std::string_view text) {
         }
     }
   }
+}
+
+std::string JsonEscape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  AppendJsonEscaped(out, text);
   return out;
 }
 
@@ -74,7 +78,51 @@ Answer ErrorAnswer(unsigned status, std::string_view message) {
   return answer;
 }
 
-Answer LookupAnswer(Store& store, const char* md5Text, const char* sha1Text) {
+namespace {
+
+constexpr std::string_view kKnownHead = "[{\"md5\":\"";
+constexpr std::string_view kNameKey = "\",\"name\":\"";
+constexpr std::string_view kUnknownTail = "\",\"known\":false}]";
+
+void AppendHex(std::string& out, const Md5& md5) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  for (const std::uint8_t byte : md5) {
+    out += kDigits[byte >> 4];
+    out += kDigits[byte & 15];
+  }
+}
+
+Answer UnknownAnswer(const Md5& md5) {
+  Answer answer;
+  answer.body.reserve(kKnownHead.size() + 32 + kUnknownTail.size());
+  answer.body += kKnownHead;
+  AppendHex(answer.body, md5);
+  answer.body += kUnknownTail;
+  answer.verdict = "unknown";
+  return answer;
+}
+
+// The reply from the in-memory index: its pieces are formatted already.
+Answer IndexAnswer(const DigestIndex& index, const Md5& md5) {
+  DigestIndex::Hit hit;
+  if (!index.Find(md5, hit))
+    return UnknownAnswer(md5);
+  Answer answer;
+  answer.body.reserve(kKnownHead.size() + 32 + kNameKey.size() + hit.escapedName.size() +
+                      hit.tail.size());
+  answer.body += kKnownHead;
+  AppendHex(answer.body, md5);
+  answer.body += kNameKey;
+  answer.body += hit.escapedName;
+  answer.body += hit.tail;
+  answer.verdict = hit.verdict == Verdict::kGood ? "good" : "bad";
+  return answer;
+}
+
+}  // namespace
+
+Answer LookupAnswer(Store& store, const LiveIndex* index, const char* md5Text,
+                    const char* sha1Text) {
   if (md5Text == nullptr)
     return ErrorAnswer(400, "the query needs md5=<32 hexadecimal digits>");
   const auto md5 = ParseHex<16>(md5Text);
@@ -83,27 +131,33 @@ Answer LookupAnswer(Store& store, const char* md5Text, const char* sha1Text) {
   if (sha1Text != nullptr && *sha1Text != '\0' && !ParseHex<20>(sha1Text)) {
     return ErrorAnswer(400, "sha1 must be empty or 40 hexadecimal digits");
   }
-  const LookupResult result = store.Lookup(*md5);
-  const std::string md5Hex = ToHex(*md5);
-  Answer answer;
-  switch (result.kind) {
-    case LookupResult::Kind::kError:
-      answer = ErrorAnswer(503, "the reputation database is not available");
-      answer.verdict = "error";
-      break;
-    case LookupResult::Kind::kUnknown:
-      answer.body = "[{\"md5\":\"" + md5Hex + "\",\"known\":false}]";
-      answer.verdict = "unknown";
-      break;
-    case LookupResult::Kind::kFound: {
-      const bool good = result.record.verdict == Verdict::kGood;
-      answer.body = "[{\"md5\":\"" + md5Hex + "\",\"name\":\"" + JsonEscape(result.record.name) +
-                    "\",\"source\":\"" + JsonEscape(result.record.source) +
-                    "\",\"db_stat\":" + (good ? "2" : "3") + "}]";
-      answer.verdict = good ? "good" : "bad";
-      break;
-    }
+  if (index != nullptr) {
+    const LiveIndex::Pin pin(*index);
+    if (const DigestIndex* digests = pin.get())
+      return IndexAnswer(*digests, *md5);
   }
+  const LookupResult result = store.Lookup(*md5);
+  switch (result.kind) {
+    case LookupResult::Kind::kError: {
+      Answer answer = ErrorAnswer(503, "the reputation database is not available");
+      answer.verdict = "error";
+      return answer;
+    }
+    case LookupResult::Kind::kUnknown:
+      return UnknownAnswer(*md5);
+    case LookupResult::Kind::kFound:
+      break;
+  }
+  const bool good = result.record.verdict == Verdict::kGood;
+  Answer answer;
+  answer.body += kKnownHead;
+  AppendHex(answer.body, *md5);
+  answer.body += kNameKey;
+  AppendJsonEscaped(answer.body, result.record.name);
+  answer.body += "\",\"source\":\"";
+  AppendJsonEscaped(answer.body, result.record.source);
+  answer.body += good ? "\",\"db_stat\":2}]" : "\",\"db_stat\":3}]";
+  answer.verdict = good ? "good" : "bad";
   return answer;
 }
 

@@ -10,21 +10,24 @@
 #include <string_view>
 #include <vector>
 
+#include "live_index.h"
 #include "store.h"
 
 namespace reputation {
 
 struct Answer {
   unsigned status = 200;
-  std::string contentType = "application/json";
+  const char* contentType = "application/json";
   std::string body;
-  // For the access log: "good", "bad", "unknown" or empty.
-  std::string verdict;
+  // For the access log: "good", "bad", "unknown", "error" or empty.
+  const char* verdict = "";
 };
 
 // The reply to /secure/isAnalysised with the query's md5 and sha1 values (null: absent).
 // The md5 must be 32 hexadecimal digits; the sha1, when present and not empty, 40.
-Answer LookupAnswer(Store& store, const char* md5, const char* sha1);
+// The digest is looked up in `index` when it has a current index, else in the store; both
+// give the same bytes.
+Answer LookupAnswer(Store& store, const LiveIndex* index, const char* md5, const char* sha1);
 
 // The page at "/": what chasha is, how to point it at this service, what the service knows.
 Answer HintPageAnswer(Store& store);
@@ -34,6 +37,8 @@ Answer ErrorAnswer(unsigned status, std::string_view message);
 
 // `text` as the inside of a JSON string; control characters, quotes and backslashes escaped.
 std::string JsonEscape(std::string_view text);
+// Appends JsonEscape(text) to `out`.
+void AppendJsonEscaped(std::string& out, std::string_view text);
 // `text` safe inside HTML text and attribute values.
 std::string HtmlEscape(std::string_view text);
 

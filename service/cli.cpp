@@ -12,6 +12,7 @@
 
 #include "http_server.h"
 #include "importers.h"
+#include "live_index.h"
 #include "store.h"
 
 namespace reputation {
@@ -40,6 +41,9 @@ constexpr const char* kServeHelp =
     "  --request-timeout SECONDS\n"
     "                         a connection that has not sent a complete request head this long\n"
     "                         after its accept or its previous reply is closed (default 10)\n"
+    "  --index-memory MIB     memory for the in-memory index of the digests, built at start\n"
+    "                         and rebuilt after each import; a database that needs more is\n"
+    "                         served from disk, as with 0 (default 1024)\n"
     "  --quiet                no access log\n";
 
 constexpr const char* kImportHelp =
@@ -134,10 +138,10 @@ bool ParseCount(const std::string& text, unsigned low, unsigned high, unsigned& 
 int Serve(int argc, char** argv) {
   Arguments arguments;
   std::string error;
-  if (!ParseArguments(
-          argc, argv,
-          {"--db", "--listen", "--threads", "--max-connections", "--timeout", "--request-timeout"},
-          {"--quiet"}, arguments, error)) {
+  if (!ParseArguments(argc, argv,
+                      {"--db", "--listen", "--threads", "--max-connections", "--timeout",
+                       "--request-timeout", "--index-memory"},
+                      {"--quiet"}, arguments, error)) {
     return Fail(error + " (see serve --help)", 2);
   }
   if (arguments.help) {
@@ -158,6 +162,7 @@ int Serve(int argc, char** argv) {
     return Fail("--listen \"" + options.listen + "\" is not ADDR:PORT", 2);
   }
   options.threads = std::max(2u, std::thread::hardware_concurrency());
+  unsigned indexMebibytes = 1024;
   struct Count {
     const char* name;
     unsigned low;
@@ -167,7 +172,8 @@ int Serve(int argc, char** argv) {
   for (const Count& count : {Count{"--threads", 1, 256, &options.threads},
                              Count{"--max-connections", 1, 100000, &options.maxConnections},
                              Count{"--timeout", 1, 3600, &options.idleTimeoutSeconds},
-                             Count{"--request-timeout", 1, 3600, &options.requestTimeoutSeconds}}) {
+                             Count{"--request-timeout", 1, 3600, &options.requestTimeoutSeconds},
+                             Count{"--index-memory", 0, 1 << 20, &indexMebibytes}}) {
     if (const std::string* value = Option(arguments, count.name)) {
       if (!ParseCount(*value, count.low, count.high, *count.target)) {
         return Fail(std::string(count.name) + " must be a number from " +
@@ -197,6 +203,17 @@ int Serve(int argc, char** argv) {
   storeOptions.readConnections = static_cast<int>(options.threads);
   if (Status s = OpenStore(*db, storeOptions, store); !s.ok)
     return Fail(s.message);
+  std::unique_ptr<LiveIndex> index;
+  if (indexMebibytes > 0) {
+    LiveIndexOptions indexOptions;
+    indexOptions.memoryLimit = std::size_t{indexMebibytes} << 20;
+    indexOptions.notice = [](const std::string& line) {
+      std::fprintf(stderr, "chasha-reputation: %s\n", line.c_str());
+    };
+    index = std::make_unique<LiveIndex>(*store, std::move(indexOptions));
+    options.index = index.get();
+  }
+  // Declared after the index: the server stops before the index goes.
   HttpServer server(*store, options);
   if (Status s = server.Start(); !s.ok)
     return Fail(s.message);

@@ -43,6 +43,7 @@ struct OpenConnection {
 
 struct HttpServer::Context {
   Store* store = nullptr;
+  const LiveIndex* index = nullptr;
   std::function<void(const std::string&)> accessLog;
   MHD_Response* health = nullptr;
   unsigned maxConnections = 0;
@@ -90,8 +91,10 @@ struct RequestLog {
   Clock::time_point start = Clock::now();
   std::string path;
   std::string method;
-  std::string md5;
-  std::string verdict;
+  // The md5 value as the client sent it, cut to 64 bytes.
+  char md5[64];
+  std::size_t md5Size = 0;
+  const char* verdict = "";
   unsigned status = 0;
   bool headSeen = false;
 };
@@ -208,11 +211,11 @@ void OnCompleted(void* cls, MHD_Connection* connection, void** requestContext,
         std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - log->start).count();
     std::string line = "time=" + Timestamp() + " peer=" + PeerOf(connection) +
                        " method=" + LogValue(log->method) + " path=" + LogValue(log->path);
-    if (!log->md5.empty())
-      line += " md5=" + LogValue(log->md5);
+    if (log->md5Size != 0)
+      line += " md5=" + LogValue(std::string_view(log->md5, log->md5Size));
     line += " status=" + (log->status ? std::to_string(log->status) : std::string("-"));
-    if (!log->verdict.empty())
-      line += " verdict=" + log->verdict;
+    if (*log->verdict != '\0')
+      line += " verdict=" + std::string(log->verdict);
     line += " us=" + std::to_string(micros);
     if (code != MHD_REQUEST_TERMINATED_COMPLETED_OK)
       line += " end=aborted";
@@ -226,7 +229,7 @@ MHD_Result Queue(MHD_Connection* connection, RequestLog* log, const Answer& answ
       answer.body.size(), const_cast<char*>(answer.body.data()), MHD_RESPMEM_MUST_COPY);
   if (response == nullptr)
     return MHD_NO;
-  MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, answer.contentType.c_str());
+  MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, answer.contentType);
   MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
   if (answer.status == MHD_HTTP_METHOD_NOT_ALLOWED) {
     MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
@@ -273,9 +276,11 @@ MHD_Result OnRequest(void* cls, MHD_Connection* connection, const char* url, con
   if (path == "/secure/isAnalysised") {
     const char* md5 = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "md5");
     const char* sha1 = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "sha1");
-    if (md5 != nullptr)
-      log->md5 = std::string(md5).substr(0, 64);
-    return Queue(connection, log, LookupAnswer(*context->store, md5, sha1));
+    if (md5 != nullptr) {
+      log->md5Size = std::min(std::strlen(md5), sizeof log->md5);
+      std::memcpy(log->md5, md5, log->md5Size);
+    }
+    return Queue(connection, log, LookupAnswer(*context->store, context->index, md5, sha1));
   }
   if (path == "/healthz") {
     log->status = 200;
@@ -325,6 +330,7 @@ bool SplitListenAddress(const std::string& listen, std::string& host, std::strin
 HttpServer::HttpServer(Store& store, ServerOptions options)
     : store_(store), options_(std::move(options)), context_(std::make_unique<Context>()) {
   context_->store = &store_;
+  context_->index = options_.index;
   context_->accessLog = options_.accessLog;
   context_->maxConnections = options_.maxConnections < 1 ? 1 : options_.maxConnections;
   context_->requestTimeout =

@@ -21,6 +21,8 @@ struct MHD_Daemon;
 
 namespace reputation {
 
+class LiveIndex;
+
 struct ServerOptions {
   std::string listen = "127.0.0.1:8080";  // ADDR:PORT, [IPv6]:PORT; port 0 picks a free one
   unsigned threads = 4;
@@ -33,6 +35,9 @@ struct ServerOptions {
   std::size_t connectionMemory = 16 * 1024;
   // Where access-log lines go; empty: nowhere.
   std::function<void(const std::string&)> accessLog;
+  // The in-memory index lookups try first (null: every lookup asks the store). It must outlive
+  // the server.
+  const LiveIndex* index = nullptr;
 };
 
 class HttpServer {

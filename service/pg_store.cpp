@@ -2,8 +2,11 @@
 
 #include <libpq-fe.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
+#include <string_view>
 
 #include "connection_pool.h"
 
@@ -49,6 +52,17 @@ INSERT INTO source_counts (source, verdict, count)
 )sql";
 
 constexpr const char* kLookup = "SELECT sha1, verdict, name, source FROM hashes WHERE md5 = $1";
+
+// Each import's commit counts itself in chasha_meta, so every instance on the database can tell
+// that the records changed by reading one row.
+constexpr const char* kCountImport = R"sql(
+INSERT INTO chasha_meta (key, value) VALUES ('imports', '1')
+ON CONFLICT (key) DO UPDATE SET value = (chasha_meta.value::bigint + 1)::text
+)sql";
+constexpr const char* kImportCount = "SELECT value FROM chasha_meta WHERE key = 'imports'";
+
+// Rows per fetch of a whole-table scan.
+constexpr int kScanBatch = 20000;
 
 struct ConnCloser {
   void operator()(PGconn* conn) const { PQfinish(conn); }
@@ -143,7 +157,8 @@ class PgStore;
 
 class PgImport final : public ImportSession {
  public:
-  PgImport(std::mutex& mutex, PGconn* conn) : lock_(mutex), conn_(conn) {}
+  PgImport(std::mutex& mutex, PGconn* conn, std::function<void()> committed)
+      : lock_(mutex), conn_(conn), committed_(std::move(committed)) {}
   ~PgImport() override {
     if (open_)
       Exec(conn_, "ROLLBACK");
@@ -182,13 +197,19 @@ class PgImport final : public ImportSession {
       return Status::Error("the import is already over");
     if (Status s = Exec(conn_, kRecount); !s.ok)
       return s;
+    if (Status s = Exec(conn_, kCountImport); !s.ok)
+      return s;
     open_ = false;
-    return Exec(conn_, "COMMIT");
+    if (Status s = Exec(conn_, "COMMIT"); !s.ok)
+      return s;
+    committed_();
+    return Status::Ok();
   }
 
  private:
   std::lock_guard<std::mutex> lock_;
   PGconn* conn_;
+  std::function<void()> committed_;
   bool open_ = false;
 };
 
@@ -241,14 +262,81 @@ class PgStore final : public Store {
   }
 
   Status BeginImport(std::unique_ptr<ImportSession>& out) override {
-    auto session = std::make_unique<PgImport>(importMutex_, writer_.get());
+    auto session =
+        std::make_unique<PgImport>(importMutex_, writer_.get(), [this] { NotifyImported(); });
     if (Status s = session->Start(); !s.ok)
       return s;
     out = std::move(session);
     return Status::Ok();
   }
 
+  Status ScanRecords(RecordVisitor& visitor) override {
+    // A connection of its own: the scan takes a while and must not hold up lookups or imports.
+    Conn conn;
+    if (Status s = Connect(uri_, conn); !s.ok)
+      return s;
+    PGconn* db = conn.get();
+    // One snapshot for the counts and every batch of the cursor.
+    if (Status s = Exec(db, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"); !s.ok)
+      return s;
+    Result count(PQexec(db, "SELECT coalesce(sum(count), 0) FROM source_counts"));
+    if (PQresultStatus(count.get()) != PGRES_TUPLES_OK || PQntuples(count.get()) != 1)
+      return Status::Error("cannot count the records: " + ErrorOf(db));
+    if (!visitor.Expect(std::atoll(PQgetvalue(count.get(), 0, 0))))
+      return Status::Ok();
+    if (Status s = Exec(db,
+                        "DECLARE scan NO SCROLL CURSOR FOR "
+                        "SELECT md5, verdict, name, source FROM hashes");
+        !s.ok) {
+      return s;
+    }
+    const std::string fetch = "FETCH FORWARD " + std::to_string(kScanBatch) + " FROM scan";
+    for (;;) {
+      // Binary results: md5 is its 16 bytes, verdict a big-endian smallint, texts their bytes.
+      Result rows(PQexecParams(db, fetch.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 1));
+      if (PQresultStatus(rows.get()) != PGRES_TUPLES_OK)
+        return Status::Error("cannot read the records: " + ErrorOf(db));
+      const int n = PQntuples(rows.get());
+      if (n == 0)
+        break;
+      for (int row = 0; row < n; ++row) {
+        if (PQgetlength(rows.get(), row, 0) != 16 || PQgetlength(rows.get(), row, 1) != 2)
+          continue;
+        Md5 md5;
+        std::memcpy(md5.data(), PQgetvalue(rows.get(), row, 0), md5.size());
+        const Verdict verdict =
+            PQgetvalue(rows.get(), row, 1)[1] == 2 ? Verdict::kGood : Verdict::kBad;
+        if (!visitor.Visit(md5, verdict, ValueView(rows.get(), row, 2),
+                           ValueView(rows.get(), row, 3))) {
+          return Status::Ok();
+        }
+      }
+    }
+    return Exec(db, "COMMIT");
+  }
+
+  Status ChangeMark(std::uint64_t& out) override {
+    std::lock_guard lock(watcherMutex_);
+    if (!watcher_ || PQstatus(watcher_.get()) != CONNECTION_OK) {
+      if (Status s = Connect(uri_, watcher_); !s.ok)
+        return s;
+    }
+    Result result(PQexec(watcher_.get(), kImportCount));
+    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+      return Status::Error("cannot read the import count: " + ErrorOf(watcher_.get()));
+    // No row yet: no import has committed since the database was made.
+    out = PQntuples(result.get()) == 0 ? 0
+                                       : static_cast<std::uint64_t>(std::strtoull(
+                                             PQgetvalue(result.get(), 0, 0), nullptr, 10));
+    return Status::Ok();
+  }
+
  private:
+  static std::string_view ValueView(PGresult* result, int row, int column) {
+    return std::string_view(PQgetvalue(result, row, column),
+                            static_cast<std::size_t>(PQgetlength(result, row, column)));
+  }
+
   static LookupResult TryLookup(PGconn* conn, const Md5& md5) {
     const char* values[1] = {reinterpret_cast<const char*>(md5.data())};
     const int lengths[1] = {16};
@@ -284,6 +372,8 @@ class PgStore final : public Store {
   std::mutex importMutex_;
   Conn writer_;
   ConnectionPool<PgConnection> readers_;
+  std::mutex watcherMutex_;
+  Conn watcher_;
 };
 
 }  // namespace

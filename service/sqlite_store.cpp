@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <thread>
@@ -194,7 +195,61 @@ class SqliteStore final : public Store {
         return s;
       readers_.push_back(std::move(connection));
     }
+    if (Status s = OpenDb(path_, SQLITE_OPEN_READONLY, watcher_); !s.ok)
+      return s;
+    if (Status s = Prepare(watcher_.get(), "PRAGMA data_version", dataVersion_); !s.ok)
+      return s;
     sweeper_ = std::thread([this] { Sweep(); });
+    return Status::Ok();
+  }
+
+  Status ScanRecords(RecordVisitor& visitor) override {
+    Db db;
+    if (Status s = OpenDb(path_, SQLITE_OPEN_READONLY, db); !s.ok)
+      return s;
+    Exec(db.get(), "PRAGMA mmap_size = 2147418112");
+    // One read transaction: the counts and the records are of the same snapshot.
+    if (Status s = Exec(db.get(), "BEGIN"); !s.ok)
+      return Status::Error(path_ + ": " + s.message);
+    Stmt count;
+    Stmt rows;
+    if (Status s = Prepare(db.get(), "SELECT coalesce(sum(count), 0) FROM source_counts", count);
+        !s.ok) {
+      return s;
+    }
+    if (sqlite3_step(count.get()) != SQLITE_ROW)
+      return Status::Error(ErrorOf(db.get(), "cannot count the records"));
+    if (!visitor.Expect(sqlite3_column_int64(count.get(), 0)))
+      return Status::Ok();
+    if (Status s = Prepare(db.get(), "SELECT md5, verdict, name, source FROM hashes", rows); !s.ok)
+      return s;
+    sqlite3_stmt* stmt = rows.get();
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      if (sqlite3_column_bytes(stmt, 0) != 16)
+        continue;
+      Md5 md5;
+      std::memcpy(md5.data(), sqlite3_column_blob(stmt, 0), md5.size());
+      const Verdict verdict = sqlite3_column_int(stmt, 1) == 2 ? Verdict::kGood : Verdict::kBad;
+      if (!visitor.Visit(md5, verdict, ColumnView(stmt, 2), ColumnView(stmt, 3)))
+        return Status::Ok();
+    }
+    if (rc != SQLITE_DONE)
+      return Status::Error(ErrorOf(db.get(), "cannot read the records"));
+    return Status::Ok();
+  }
+
+  Status ChangeMark(std::uint64_t& out) override {
+    // The watcher connection never writes, so its data_version moves with every commit of any
+    // other connection: this process's writer or another process's.
+    std::lock_guard lock(watcherMutex_);
+    sqlite3_stmt* stmt = dataVersion_.get();
+    const int rc = sqlite3_step(stmt);
+    const auto version = static_cast<std::uint64_t>(sqlite3_column_int64(stmt, 0));
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_ROW)
+      return Status::Error(ErrorOf(watcher_.get(), "cannot read the data version"));
+    out = version;
     return Status::Ok();
   }
 
@@ -272,11 +327,14 @@ class SqliteStore final : public Store {
   Status BeginImport(std::unique_ptr<ImportSession>& out) override;
 
  private:
-  static std::string Column(sqlite3_stmt* stmt, int column) {
+  static std::string_view ColumnView(sqlite3_stmt* stmt, int column) {
     const auto* text = sqlite3_column_text(stmt, column);
-    return text ? std::string(reinterpret_cast<const char*>(text),
-                              static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)))
-                : std::string();
+    return text ? std::string_view(reinterpret_cast<const char*>(text),
+                                   static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)))
+                : std::string_view();
+  }
+  static std::string Column(sqlite3_stmt* stmt, int column) {
+    return std::string(ColumnView(stmt, column));
   }
 
   // Each thread keeps to one read connection, handed out in the order of the threads' first
@@ -313,6 +371,9 @@ class SqliteStore final : public Store {
   Db writer_;
   std::vector<std::unique_ptr<ReadConnection>> readers_;
   std::atomic<std::uint64_t> imports_{0};
+  std::mutex watcherMutex_;
+  Db watcher_;
+  Stmt dataVersion_;
   static inline std::atomic<std::uint64_t> lastId_{0};
   const std::uint64_t id_ = ++lastId_;  // tells this store from any other, past or present
   std::atomic<std::size_t> nextSlot_{0};
@@ -363,6 +424,7 @@ class SqliteImport final : public ImportSession {
       return s;
     open_ = false;
     store_.imports_.fetch_add(1, std::memory_order_release);
+    store_.NotifyImported();
     return Status::Ok();
   }
 

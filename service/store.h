@@ -6,8 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "record.h"
@@ -34,6 +37,18 @@ struct SourceCount {
   std::int64_t count = 0;
 };
 
+// Receives the records of a scan of the whole store.
+class RecordVisitor {
+ public:
+  virtual ~RecordVisitor() = default;
+  // Called once before the first record with the number of records the scan holds (as of the
+  // per-source counts of the same snapshot). False stops the scan.
+  virtual bool Expect(std::int64_t records) = 0;
+  // One record; the views are valid during the call only. False stops the scan.
+  virtual bool Visit(const Md5& md5, Verdict verdict, std::string_view name,
+                     std::string_view source) = 0;
+};
+
 class Store {
  public:
   virtual ~Store() = default;
@@ -43,6 +58,31 @@ class Store {
   virtual Status CountBySource(std::vector<SourceCount>& out) = 0;
   // Starts an import; only one runs at a time per process.
   virtual Status BeginImport(std::unique_ptr<ImportSession>& out) = 0;
+
+  // Streams every record of one consistent snapshot to `visitor`, in no particular order.
+  // A scan the visitor stops is not an error.
+  virtual Status ScanRecords(RecordVisitor& visitor) = 0;
+  // A number that changes whenever an import commits to this database, by this process or any
+  // other. Cheap enough to ask several times a second; called from one thread at a time.
+  virtual Status ChangeMark(std::uint64_t& out) = 0;
+
+  // `listener` is called on the importing thread after each import this process commits
+  // (empty: none).
+  void SetImportListener(std::function<void()> listener) {
+    std::lock_guard lock(listenerMutex_);
+    importListener_ = std::move(listener);
+  }
+
+ protected:
+  void NotifyImported() {
+    std::lock_guard lock(listenerMutex_);
+    if (importListener_)
+      importListener_();
+  }
+
+ private:
+  std::mutex listenerMutex_;
+  std::function<void()> importListener_;
 };
 
 struct StoreOptions {

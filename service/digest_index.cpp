@@ -1,0 +1,220 @@
+#include "digest_index.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "answers.h"
+
+namespace reputation {
+namespace {
+
+// Digests of real files are random, but lists written by hand or by tests are not (counting
+// digests share their first bytes): both halves are folded and multiplied so that every bit
+// of the digest moves the slot.
+std::uint64_t HashOf(const std::uint8_t* md5) {
+  std::uint64_t low;
+  std::uint64_t high;
+  std::memcpy(&low, md5, 8);
+  std::memcpy(&high, md5 + 8, 8);
+  return (low + high * 0x9E3779B97F4A7C15ull) * 0xD6E8FEB86659FD93ull;
+}
+
+// Maps a 64-bit hash onto [0, capacity) by its high bits, for any capacity.
+std::size_t Scale(std::uint64_t hash, std::size_t capacity) {
+  __extension__ using Wide = unsigned __int128;
+  return static_cast<std::size_t>((static_cast<Wide>(hash) * capacity) >> 64);
+}
+
+void PutVarint(char*& out, std::uint64_t value) {
+  while (value >= 0x80) {
+    *out++ = static_cast<char>(value | 0x80);
+    value >>= 7;
+  }
+  *out++ = static_cast<char>(value);
+}
+
+// Reads what PutVarint wrote; records are written by the builder only, so they are well formed.
+std::uint64_t GetVarint(const char*& in) {
+  std::uint64_t value = 0;
+  for (unsigned shift = 0;; shift += 7) {
+    const auto byte = static_cast<unsigned char>(*in++);
+    value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+    if (byte < 0x80)
+      return value;
+  }
+}
+
+constexpr std::size_t kMaxVarint = 10;
+
+}  // namespace
+
+std::size_t DigestIndexCapacityFor(std::int64_t records) {
+  const auto n = static_cast<std::size_t>(records < 0 ? 0 : records);
+  return n + n / 3 + 16;
+}
+
+std::size_t DigestIndex::Home(const Md5& md5) const {
+  return Scale(HashOf(md5.data()), capacity_);
+}
+
+bool DigestIndex::Find(const Md5& md5, Hit& hit) const {
+  std::size_t i = Home(md5);
+  for (;;) {
+    const Slot& slot = slots_[i];
+    if (slot.record == 0)
+      return false;
+    if (std::memcmp(slot.md5, md5.data(), 16) == 0) {
+      const char* record =
+          chunks_[slot.record >> kChunkBits].get() + (slot.record & (kChunkSize - 1));
+      const Tail& tail = tails_[GetVarint(record)];
+      const auto nameSize = static_cast<std::size_t>(GetVarint(record));
+      hit.escapedName = std::string_view(record, nameSize);
+      hit.tail = tail.text;
+      hit.verdict = tail.verdict;
+      return true;
+    }
+    if (++i == capacity_)
+      i = 0;
+  }
+}
+
+std::size_t DigestIndex::memoryBytes() const {
+  std::size_t bytes =
+      capacity_ * sizeof(Slot) + chunks_.size() * sizeof(chunks_[0]) + tails_.size() * sizeof(Tail);
+  bytes += arenaBytes_;
+  for (const Tail& tail : tails_)
+    bytes += tail.text.capacity();
+  return bytes;
+}
+
+DigestIndexBuilder::DigestIndexBuilder(std::size_t memoryLimit)
+    : limit_(memoryLimit), index_(std::make_unique<DigestIndex>()) {}
+
+bool DigestIndexBuilder::Reserve(std::int64_t records) {
+  const std::size_t capacity = DigestIndexCapacityFor(records);
+  if (capacity <= index_->capacity_)
+    return true;
+  return Grow(capacity);
+}
+
+bool DigestIndexBuilder::Grow(std::size_t capacity) {
+  if (capacity * sizeof(DigestIndex::Slot) + index_->memoryBytes() -
+          index_->capacity_ * sizeof(DigestIndex::Slot) >
+      limit_) {
+    return false;
+  }
+  DigestIndex& index = *index_;
+  std::unique_ptr<DigestIndex::Slot[]> old = std::move(index.slots_);
+  const std::size_t oldCapacity = index.capacity_;
+  index.slots_ = std::make_unique<DigestIndex::Slot[]>(capacity);
+  index.capacity_ = capacity;
+  for (std::size_t i = 0; i < oldCapacity; ++i) {
+    if (old[i].record != 0) {
+      Md5 md5;
+      std::memcpy(md5.data(), old[i].md5, 16);
+      Place(md5, old[i].record);
+    }
+  }
+  return true;
+}
+
+bool DigestIndexBuilder::Place(const Md5& md5, std::uint32_t record) {
+  DigestIndex& index = *index_;
+  std::size_t i = index.Home(md5);
+  for (;;) {
+    DigestIndex::Slot& slot = index.slots_[i];
+    if (slot.record == 0) {
+      std::memcpy(slot.md5, md5.data(), 16);
+      slot.record = record;
+      return true;
+    }
+    if (std::memcmp(slot.md5, md5.data(), 16) == 0)
+      return false;
+    if (++i == index.capacity_)
+      i = 0;
+  }
+}
+
+std::uint32_t DigestIndexBuilder::TailOf(Verdict verdict, std::string_view source) {
+  if (haveLast_ && verdict == lastVerdict_ && source == lastSource_)
+    return lastTail_;
+  auto& ids = tailIds_[verdict == Verdict::kGood ? 0 : 1];
+  auto found = ids.find(std::string(source));
+  std::uint32_t id;
+  if (found != ids.end()) {
+    id = found->second;
+  } else {
+    id = static_cast<std::uint32_t>(index_->tails_.size());
+    std::string text = "\",\"source\":\"";
+    AppendJsonEscaped(text, source);
+    text += verdict == Verdict::kGood ? "\",\"db_stat\":2}]" : "\",\"db_stat\":3}]";
+    index_->tails_.push_back({std::move(text), verdict});
+    ids.emplace(std::string(source), id);
+  }
+  lastSource_.assign(source);
+  lastVerdict_ = verdict;
+  lastTail_ = id;
+  haveLast_ = true;
+  return id;
+}
+
+bool DigestIndexBuilder::Add(const Md5& md5, Verdict verdict, std::string_view name,
+                             std::string_view source) {
+  DigestIndex& index = *index_;
+  if ((index.size_ + 1) * 4 > static_cast<std::int64_t>(index.capacity_) * 3 &&
+      !Grow(2 * index.capacity_ + 16)) {
+    return false;
+  }
+  const std::uint32_t tail = TailOf(verdict, source);
+  scratch_.clear();
+  AppendJsonEscaped(scratch_, name);
+  const std::size_t recordSize = 2 * kMaxVarint + scratch_.size();
+
+  // Room in the last chunk, or a new chunk: a normal one, or one of its own for a record too
+  // long for a normal chunk (placed at its start, where its reference fits).
+  constexpr std::size_t kMaxChunks = std::size_t{1} << (32 - DigestIndex::kChunkBits);
+  const auto addChunk = [&](std::size_t size) {
+    if (index.chunks_.size() + 1 > kMaxChunks || memoryBytes() + size > limit_)
+      return false;
+    index.chunks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+    index.arenaBytes_ += size;
+    index.lastChunkUsed_ = 0;
+    return true;
+  };
+  if (index.chunks_.empty()) {
+    if (!addChunk(DigestIndex::kChunkSize))
+      return false;
+    // Offset 0 of the first chunk is never a record: reference 0 marks an empty slot.
+    index.lastChunkUsed_ = 1;
+  }
+  if (index.lastChunkUsed_ + recordSize > DigestIndex::kChunkSize &&
+      !addChunk(std::max(recordSize, DigestIndex::kChunkSize))) {
+    return false;
+  }
+  const std::size_t chunk = index.chunks_.size() - 1;
+  char* start = index.chunks_[chunk].get() + index.lastChunkUsed_;
+  char* out = start;
+  PutVarint(out, tail);
+  PutVarint(out, scratch_.size());
+  std::memcpy(out, scratch_.data(), scratch_.size());
+  out += scratch_.size();
+  const auto reference =
+      static_cast<std::uint32_t>((chunk << DigestIndex::kChunkBits) | index.lastChunkUsed_);
+  if (!Place(md5, reference))
+    return true;  // already held: the record written above stays unused
+  index.lastChunkUsed_ += static_cast<std::size_t>(out - start);
+  // An oversized record fills its chunk: the next record starts a new one.
+  if (index.lastChunkUsed_ > DigestIndex::kChunkSize)
+    index.lastChunkUsed_ = DigestIndex::kChunkSize;
+  ++index.size_;
+  return true;
+}
+
+std::unique_ptr<DigestIndex> DigestIndexBuilder::Finish(std::uint64_t mark) {
+  index_->mark_ = mark;
+  auto done = std::move(index_);
+  index_ = std::make_unique<DigestIndex>();
+  return done;
+}
+
+}  // namespace reputation
