@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "answers.h"
 
@@ -64,8 +65,7 @@ bool DigestIndex::Find(const Md5& md5, Hit& hit) const {
     if (slot.record == 0)
       return false;
     if (std::memcmp(slot.md5, md5.data(), 16) == 0) {
-      const char* record =
-          chunks_[slot.record >> kChunkBits].get() + (slot.record & (kChunkSize - 1));
+      const char* record = chunks_[slot.record >> kChunkBits] + (slot.record & (kChunkSize - 1));
       const Tail& tail = tails_[GetVarint(record)];
       const auto nameSize = static_cast<std::size_t>(GetVarint(record));
       hit.escapedName = std::string_view(record, nameSize);
@@ -80,7 +80,7 @@ bool DigestIndex::Find(const Md5& md5, Hit& hit) const {
 
 std::size_t DigestIndex::memoryBytes() const {
   std::size_t bytes =
-      capacity_ * sizeof(Slot) + chunks_.size() * sizeof(chunks_[0]) + tails_.size() * sizeof(Tail);
+      slotMemory_.size() + chunks_.size() * sizeof(chunks_[0]) + tails_.size() * sizeof(Tail);
   bytes += arenaBytes_;
   for (const Tail& tail : tails_)
     bytes += tail.text.capacity();
@@ -98,15 +98,18 @@ bool DigestIndexBuilder::Reserve(std::int64_t records) {
 }
 
 bool DigestIndexBuilder::Grow(std::size_t capacity) {
-  if (capacity * sizeof(DigestIndex::Slot) + index_->memoryBytes() -
-          index_->capacity_ * sizeof(DigestIndex::Slot) >
-      limit_) {
-    return false;
-  }
   DigestIndex& index = *index_;
-  std::unique_ptr<DigestIndex::Slot[]> old = std::move(index.slots_);
+  const std::size_t bytes = capacity * sizeof(DigestIndex::Slot);
+  if (bytes + index.memoryBytes() - index.slotMemory_.size() > limit_)
+    return false;
+  LargeBuffer memory(bytes);
+  if (memory.data() == nullptr)
+    return false;
+  // The mapping comes zero-filled: every slot is empty.
+  LargeBuffer oldMemory = std::exchange(index.slotMemory_, std::move(memory));
+  const DigestIndex::Slot* old = index.slots_;
   const std::size_t oldCapacity = index.capacity_;
-  index.slots_ = std::make_unique<DigestIndex::Slot[]>(capacity);
+  index.slots_ = static_cast<DigestIndex::Slot*>(index.slotMemory_.data());
   index.capacity_ = capacity;
   for (std::size_t i = 0; i < oldCapacity; ++i) {
     if (old[i].record != 0) {
@@ -176,8 +179,12 @@ bool DigestIndexBuilder::Add(const Md5& md5, Verdict verdict, std::string_view n
   const auto addChunk = [&](std::size_t size) {
     if (index.chunks_.size() + 1 > kMaxChunks || memoryBytes() + size > limit_)
       return false;
-    index.chunks_.push_back(std::make_unique_for_overwrite<char[]>(size));
-    index.arenaBytes_ += size;
+    LargeBuffer memory(size);
+    if (memory.data() == nullptr)
+      return false;
+    index.chunks_.push_back(static_cast<char*>(memory.data()));
+    index.arenaBytes_ += memory.size();
+    index.chunkMemory_.push_back(std::move(memory));
     index.lastChunkUsed_ = 0;
     return true;
   };
@@ -192,7 +199,7 @@ bool DigestIndexBuilder::Add(const Md5& md5, Verdict verdict, std::string_view n
     return false;
   }
   const std::size_t chunk = index.chunks_.size() - 1;
-  char* start = index.chunks_[chunk].get() + index.lastChunkUsed_;
+  char* start = index.chunks_[chunk] + index.lastChunkUsed_;
   char* out = start;
   PutVarint(out, tail);
   PutVarint(out, scratch_.size());

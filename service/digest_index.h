@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "large_buffer.h"
 #include "record.h"
 
 namespace reputation {
@@ -55,10 +56,12 @@ class DigestIndex {
 
   std::size_t Home(const Md5& md5) const;
 
-  std::unique_ptr<Slot[]> slots_;
+  LargeBuffer slotMemory_;
+  Slot* slots_ = nullptr;
   std::size_t capacity_ = 0;
   std::int64_t size_ = 0;
-  std::vector<std::unique_ptr<char[]>> chunks_;
+  std::vector<LargeBuffer> chunkMemory_;
+  std::vector<char*> chunks_;
   std::size_t arenaBytes_ = 0;
   std::size_t lastChunkUsed_ = 0;
   std::vector<Tail> tails_;

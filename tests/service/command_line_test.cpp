@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <regex>
+#include <thread>
 
 #include "hex.h"
 #include "service_support.h"
@@ -48,6 +49,7 @@ TEST(CommandLineTest, BadInvocationsFailWithOneLine) {
       {{"serve", "--db", db, "--listen", "nowhere"}, 2, "is not ADDR:PORT"},
       {{"serve", "--db", db, "--threads", "0"}, 2, "--threads must be"},
       {{"serve", "--db", db, "--request-timeout", "0"}, 2, "--request-timeout must be"},
+      {{"serve", "--db", db, "--index-memory", "-1"}, 2, "--index-memory must be"},
       {{"serve", "--db", db, "--bogus"}, 2, "unknown option --bogus"},
       {{"serve", "--db", "sqlite:/nonexistent-folder/x.db", "--listen", "127.0.0.1:0"},
        1,
@@ -100,17 +102,26 @@ TEST(CommandLineTest, ImportThenServeThenStopOnSigterm) {
   const auto reply = servicetest::Get(
       serve.port(), "/secure/isAnalysised?md5=" + servicetest::Md5Of(sample) + "&sha1=");
   EXPECT_EQ(servicetest::ProgramStatus(reply.body), "3") << reply.body;
+  // The index of the two digests (the sample and the EICAR file) is built at start.
+  for (int i = 0; i < 400 && serve.Err().find("index: 2 digests in") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  EXPECT_NE(serve.Err().find("index: 2 digests in"), std::string::npos) << serve.Err();
+  EXPECT_EQ(servicetest::ProgramStatus(
+                servicetest::Get(serve.port(), "/secure/isAnalysised?md5=" +
+                                                   servicetest::Md5Of(sample) + "&sha1=")
+                    .body),
+            "3");
   // A connection held open does not keep the service from stopping.
   servicetest::RawConnection idle(serve.port());
   EXPECT_EQ(serve.Terminate(), 0) << serve.Err();
   EXPECT_NE(serve.Err().find("SIGTERM received, stopping"), std::string::npos);
   std::ifstream log((dir / "access.log").string());
   const std::string lines(std::istreambuf_iterator<char>(log), {});
-  EXPECT_EQ(CountLines(lines), 1) << lines;
+  EXPECT_EQ(CountLines(lines), 2) << lines;
   EXPECT_TRUE(std::regex_search(
-      lines, std::regex("^time=\\S+Z peer=127\\.0\\.0\\.1:[0-9]+ method=GET "
+      lines, std::regex("^(time=\\S+Z peer=127\\.0\\.0\\.1:[0-9]+ method=GET "
                         "path=/secure/isAnalysised md5=[0-9a-f]{32} status=200 verdict=bad "
-                        "us=[0-9]+\n$")))
+                        "us=[0-9]+\n){2}$")))
       << lines;
 }
 

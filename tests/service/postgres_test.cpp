@@ -9,10 +9,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
+#include "answers.h"
 #include "hex.h"
 #include "http_server.h"
 #include "importers.h"
+#include "live_index.h"
 #include "service_support.h"
 
 namespace {
@@ -190,6 +193,53 @@ TEST_F(PostgresTest, ImportsLooksUpAndServesLikeSqlite) {
       servicetest::Get(server.port(), "/secure/isAnalysised?md5=" + std::string(32, 'e') + "&sha1=")
           .body,
       "[{\"md5\":\"" + std::string(32, 'e') + "\",\"known\":false}]");
+}
+
+// The in-memory index over PostgreSQL: built from a cursor scan, answering as the store does,
+// and rebuilt after an import by another instance (seen through the import count in
+// chasha_meta) and after one of its own.
+TEST_F(PostgresTest, IndexAnswersAsTheStoreAndFollowsImportsOfOtherInstances) {
+  auto store = Open();
+  auto other = Open();
+  ASSERT_TRUE(store && other);
+  std::unique_ptr<reputation::ImportSession> session;
+  ASSERT_TRUE(store->BeginImport(session).ok);
+  reputation::HashRecord record;
+  record.md5 = *reputation::ParseHex<16>(kBad);
+  record.name = "Win.Trojan \"quoted\"\t";
+  record.source = "pg";
+  ASSERT_TRUE(session->Put(record).ok);
+  ASSERT_TRUE(session->Commit().ok);
+
+  reputation::LiveIndex live(*store, reputation::LiveIndexOptions{});
+  const auto waitFor = [](auto done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return done();
+  };
+  const auto indexed = [&](const std::string& md5) {
+    return reputation::LookupAnswer(*store, &live, md5.c_str(), "");
+  };
+  const auto stored = [&](const std::string& md5) {
+    return reputation::LookupAnswer(*store, nullptr, md5.c_str(), "");
+  };
+  ASSERT_TRUE(waitFor([&] { return live.builds() >= 1; }));
+  for (const std::string& md5 :
+       {kBad, std::string(reputation::kEicarMd5Hex), kGood, std::string(32, 'd')}) {
+    EXPECT_EQ(indexed(md5).body, stored(md5).body) << md5;
+    EXPECT_EQ(std::string(indexed(md5).verdict), stored(md5).verdict) << md5;
+  }
+
+  const std::string fresh(32, 'c');
+  ASSERT_TRUE(other->BeginImport(session).ok);
+  record.md5 = *reputation::ParseHex<16>(fresh);
+  record.verdict = Verdict::kGood;
+  ASSERT_TRUE(session->Put(record).ok);
+  ASSERT_TRUE(session->Commit().ok);
+  EXPECT_TRUE(waitFor([&] { return std::string(indexed(fresh).verdict) == "good"; }));
+  EXPECT_TRUE(waitFor([&] { return live.builds() >= 2; }));
+  EXPECT_EQ(indexed(fresh).body, stored(fresh).body);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "http_server.h"
 #include "importers.h"
+#include "live_index.h"
 #include "service_support.h"
 #include "support/fixtures.h"
 
@@ -120,6 +121,34 @@ TEST_F(ServerTest, KnownReplyIsJsonWithEscapedNameAndDbStatLast) {
   EXPECT_NE(tricky.head.find("Content-Type: application/json"), std::string::npos);
   const Reply unknown = Get(port_, "/secure/isAnalysised?md5=" + Upper(kUnknown) + "&sha1=");
   EXPECT_EQ(unknown.body, "[{\"md5\":\"" + kUnknown + "\",\"known\":false}]");
+}
+
+// A server answering from the in-memory index sends the same replies, head and body, as one
+// answering from the store (but for the Date header).
+TEST_F(ServerTest, ServerWithTheIndexRepliesAsOneWithout) {
+  reputation::LiveIndex live(*store_, reputation::LiveIndexOptions{});
+  for (int i = 0; i < 2000 && live.builds() == 0; ++i)
+    std::this_thread::sleep_for(milliseconds(10));
+  ASSERT_EQ(live.builds(), 1u);
+  reputation::ServerOptions options;
+  options.listen = "127.0.0.1:0";
+  options.threads = 2;
+  options.index = &live;
+  reputation::HttpServer indexed(*store_, options);
+  ASSERT_TRUE(indexed.Start().ok);
+  const auto withoutDate = [](const Reply& reply) {
+    std::string head = reply.head;
+    const auto date = head.find("\r\nDate: ");
+    if (date != std::string::npos)
+      head.erase(date, head.find("\r\n", date + 2) - date);
+    return head + "\r\n\r\n" + reply.body;
+  };
+  for (const std::string& query :
+       {"md5=" + kGood + "&sha1=", "md5=" + Upper(kBad), "md5=" + kTricky + "&sha1=",
+        "md5=" + kUnknown + "&sha1=", std::string("md5=xyz&sha1="), std::string()}) {
+    const std::string target = "/secure/isAnalysised?" + query;
+    EXPECT_EQ(withoutDate(Get(indexed.port(), target)), withoutDate(Get(port_, target))) << query;
+  }
 }
 
 TEST_F(ServerTest, KeepsHttp11ConnectionsOpenAndClosesHttp10Ones) {
