@@ -5,7 +5,9 @@
 #   - lookups per second and latency percentiles against that database, with keep-alive and
 #     with one connection per request (as the program asks), beside /healthz, which answers a
 #     constant body from the same server: the ceiling of the HTTP layer.
-# Usage: bench/service_bench.sh [N] [seconds per run]   (builds the default preset first)
+#   - the in-memory index: its size, its build time at start, and the server's resident memory.
+# Usage: [ROUNDS=n] bench/service_bench.sh [N] [seconds per run]   (builds the default preset
+# first; ROUNDS repeats the four runs, interleaved, and prints their medians)
 # The generated database stays in build/bench-service/ for repeated runs; delete it to redo.
 set -eu
 cd "$(dirname "$0")/.."
@@ -64,16 +66,29 @@ LUA
 done
 
 port=18089
-"$service" serve --db "sqlite:$db" --listen "127.0.0.1:$port" --threads 2 --quiet &
+"$service" serve --db "sqlite:$db" --listen "127.0.0.1:$port" --threads 2 --quiet 2>"$work/serve.err" &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT INT TERM
 for _ in $(seq 100); do
   curl -fs -o /dev/null "http://127.0.0.1:$port/healthz" && break
   sleep 0.1
 done
+# The in-memory index is built after the start (lookups go to the database meanwhile): the runs
+# wait for it, and report its size and build time and the server's resident memory.
+if "$service" serve --help | grep -q -- --index-memory; then
+  for _ in $(seq 1200); do
+    grep -q "index:" "$work/serve.err" && break
+    sleep 0.5
+  done
+  grep "index:" "$work/serve.err" | sed 's/^chasha-reputation: //'
+fi
+awk '/^VmRSS/ {printf "server resident memory: %.1f MiB\n", $2 / 1024}' "/proc/$pid/status"
 reply=$(curl -fs "http://127.0.0.1:$port/secure/isAnalysised?md5=$(head -n 1 "$work/targets.txt")&sha1=")
 case "$reply" in *db_stat*) ;; *) echo "lookup of a stored digest failed: $reply" >&2; exit 1 ;; esac
 
+# ROUNDS=N repeats the four runs N times, interleaved, and ends with the medians.
+rounds="${ROUNDS:-1}"
+: >"$work/runs.txt"
 run() {  # name, wrk arguments...
   name=$1
   shift
@@ -83,11 +98,41 @@ run() {  # name, wrk arguments...
   p99=$(awk '/^ +99%/ {print $2}' "$work/wrk.txt")
   errors=$(awk '/Socket errors|Non-2xx/ {printf "%s ", $0}' "$work/wrk.txt")
   printf "%-34s %10s req/s   p50 %8s   p99 %8s   %s\n" "$name" "$rps" "$p50" "$p99" "$errors"
+  printf "%s|%s|%s|%s\n" "$name" "$rps" "$p50" "$p99" >>"$work/runs.txt"
 }
 echo "wrk -t 2 -c 32 -d ${duration}s over loopback; server --threads 2 (both on this machine's $(nproc) cores)"
-run "lookup, keep-alive" -s "$work/lookup.lua" "http://127.0.0.1:$port"
-run "constant /healthz, keep-alive" -s "$work/health.lua" "http://127.0.0.1:$port"
-run "lookup, connection per request" -H "Connection: close" -s "$work/lookup.lua" \
-  "http://127.0.0.1:$port"
-run "constant /healthz, conn. per request" -H "Connection: close" -s "$work/health.lua" \
-  "http://127.0.0.1:$port"
+for _ in $(seq "$rounds"); do
+  run "lookup, keep-alive" -s "$work/lookup.lua" "http://127.0.0.1:$port"
+  run "constant /healthz, keep-alive" -s "$work/health.lua" "http://127.0.0.1:$port"
+  run "lookup, connection per request" -H "Connection: close" -s "$work/lookup.lua" \
+    "http://127.0.0.1:$port"
+  run "constant /healthz, conn. per request" -H "Connection: close" -s "$work/health.lua" \
+    "http://127.0.0.1:$port"
+done
+if [ "$rounds" -gt 1 ]; then
+  echo "medians of $rounds runs (latencies in microseconds):"
+  # wrk prints latencies as 512.00us, 1.23ms or 1.02s.
+  awk -F'|' '
+    function us(t) {
+      if (t ~ /us$/) return t + 0
+      if (t ~ /ms$/) return t * 1000
+      if (t ~ /s$/) return t * 1000000
+      return t
+    }
+    function median(list, n,   i, j, v, a) {
+      split(list, a, " ")
+      for (i = 2; i <= n; i++) { v = a[i]; for (j = i - 1; j > 0 && a[j] > v; j--) a[j + 1] = a[j]; a[j + 1] = v }
+      return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+    }
+    { if (!($1 in n)) order[++names] = $1
+      n[$1]++; rps[$1] = rps[$1] " " $2; p50[$1] = p50[$1] " " us($3); p99[$1] = p99[$1] " " us($4) }
+    END {
+      for (i = 1; i <= names; i++) {
+        k = order[i]; m[k] = median(rps[k], n[k])
+        printf "%-34s %10.0f req/s   p50 %8.0f   p99 %8.0f\n", k, m[k], median(p50[k], n[k]), median(p99[k], n[k])
+      }
+      printf "lookup cost against the constant body: keep-alive %.1f %%, connection per request %.1f %%\n",
+        100 * (1 - m["lookup, keep-alive"] / m["constant /healthz, keep-alive"]),
+        100 * (1 - m["lookup, connection per request"] / m["constant /healthz, conn. per request"])
+    }' "$work/runs.txt"
+fi
