@@ -92,13 +92,21 @@ rounds="${ROUNDS:-1}"
 run() {  # name, wrk arguments...
   name=$1
   shift
+  # The server's CPU time (user + system) per request: unlike requests per second, it does not
+  # move with what else runs on the machine.
+  before=$(awk '{print $14 + $15}' "/proc/$pid/stat")
   wrk -t 2 -c 32 -d "${duration}s" --latency "$@" >"$work/wrk.txt"
+  after=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+  requests=$(awk '/requests in/ {print $1}' "$work/wrk.txt")
+  cpu=$(awk -v b="$before" -v a="$after" -v n="$requests" -v hz="$(getconf CLK_TCK)" \
+    'BEGIN {printf "%.1f", (a - b) / hz * 1e6 / n}')
   rps=$(awk '/^Requests\/sec/ {print $2}' "$work/wrk.txt")
   p50=$(awk '/^ +50%/ {print $2}' "$work/wrk.txt")
   p99=$(awk '/^ +99%/ {print $2}' "$work/wrk.txt")
   errors=$(awk '/Socket errors|Non-2xx/ {printf "%s ", $0}' "$work/wrk.txt")
-  printf "%-34s %10s req/s   p50 %8s   p99 %8s   %s\n" "$name" "$rps" "$p50" "$p99" "$errors"
-  printf "%s|%s|%s|%s\n" "$name" "$rps" "$p50" "$p99" >>"$work/runs.txt"
+  printf "%-34s %10s req/s   p50 %8s   p99 %8s   server CPU %6s us/req   %s\n" "$name" "$rps" \
+    "$p50" "$p99" "$cpu" "$errors"
+  printf "%s|%s|%s|%s|%s\n" "$name" "$rps" "$p50" "$p99" "$cpu" >>"$work/runs.txt"
 }
 echo "wrk -t 2 -c 32 -d ${duration}s over loopback; server --threads 2 (both on this machine's $(nproc) cores)"
 for _ in $(seq "$rounds"); do
@@ -125,14 +133,19 @@ if [ "$rounds" -gt 1 ]; then
       return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
     }
     { if (!($1 in n)) order[++names] = $1
-      n[$1]++; rps[$1] = rps[$1] " " $2; p50[$1] = p50[$1] " " us($3); p99[$1] = p99[$1] " " us($4) }
+      n[$1]++; rps[$1] = rps[$1] " " $2; p50[$1] = p50[$1] " " us($3); p99[$1] = p99[$1] " " us($4)
+      cpu[$1] = cpu[$1] " " $5 }
     END {
       for (i = 1; i <= names; i++) {
-        k = order[i]; m[k] = median(rps[k], n[k])
-        printf "%-34s %10.0f req/s   p50 %8.0f   p99 %8.0f\n", k, m[k], median(p50[k], n[k]), median(p99[k], n[k])
+        k = order[i]; m[k] = median(rps[k], n[k]); c[k] = median(cpu[k], n[k])
+        printf "%-34s %10.0f req/s   p50 %8.0f   p99 %8.0f   server CPU %6.1f us/req\n", k, m[k],
+          median(p50[k], n[k]), median(p99[k], n[k]), c[k]
       }
       printf "lookup cost against the constant body: keep-alive %.1f %%, connection per request %.1f %%\n",
         100 * (1 - m["lookup, keep-alive"] / m["constant /healthz, keep-alive"]),
         100 * (1 - m["lookup, connection per request"] / m["constant /healthz, conn. per request"])
+      printf "server CPU per lookup over the constant body: keep-alive %+.1f %%, connection per request %+.1f %%\n",
+        100 * (c["lookup, keep-alive"] / c["constant /healthz, keep-alive"] - 1),
+        100 * (c["lookup, connection per request"] / c["constant /healthz, conn. per request"] - 1)
     }' "$work/runs.txt"
 fi
