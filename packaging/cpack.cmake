@@ -27,10 +27,15 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 set(CPACK_DEBIAN_CHASHA_PACKAGE_NAME "chasha")
 set(CPACK_DEBIAN_CHASHA_PACKAGE_SECTION "utils")
+# libcurl and libcrypto are opened by the program when the first fetch or digest needs them
+# (dlopen), so dpkg-shlibdeps, which reads the binary's own list of libraries, does not see them:
+# they are named here, at the first versions with every function and option the program uses
+# (CURLOPT_PROTOCOLS_STR came with libcurl 7.85.0). Without them a fetch or a digest fails as a
+# value; with them missing from Depends, every scan would.
 # The window's texts are Chinese: any one font with CJK glyphs shows them. In the order in which
 # the labels pick them, so that apt installs the one drawn best at the labels' small size.
-set(CPACK_DEBIAN_CHASHA_PACKAGE_DEPENDS
-  "fonts-wqy-zenhei | fonts-wqy-microhei | fonts-noto-cjk | fonts-droid-fallback")
+set(CPACK_DEBIAN_CHASHA_PACKAGE_DEPENDS "libcurl4 (>= 7.85.0), libssl3 (>= 3.0.0), \
+fonts-wqy-zenhei | fonts-wqy-microhei | fonts-noto-cjk | fonts-droid-fallback")
 # The hint text opens its page through xdg-open.
 set(CPACK_DEBIAN_CHASHA_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_COMPONENT_CHASHA_DESCRIPTION

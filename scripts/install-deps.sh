@@ -7,7 +7,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 PACKAGES="build-essential cmake ninja-build pkg-config git clang-14 libclang-rt-14-dev clang-format
   g++-mingw-w64-x86-64-posix
   libssl-dev libcurl4-openssl-dev libjpeg62-turbo-dev libpng-dev
-  qt6-base-dev libgl-dev libx11-dev libxtst-dev
+  qt6-base-dev libgl-dev libx11-dev libxtst-dev libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick icoutils
   xdg-utils openssl ca-certificates openbox

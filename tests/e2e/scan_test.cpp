@@ -2,6 +2,7 @@
 // verdict's sentence and icon, and the walk of the figure that the first scan starts.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -48,6 +49,34 @@ TEST_F(ScanTest, RequestCarriesTheDroppedFilesDigest) {
   };
   EXPECT_TRUE(has("User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)"));
   EXPECT_TRUE(has("Accept: */*"));
+}
+
+// The program starts without libcrypto and libcurl; the first drop loads libcrypto for the
+// digest, the first scan libcurl for the fetch.
+TEST_F(ScanTest, LoadsTheDigestAndFetchLibrariesWhenFirstNeeded) {
+  const auto mapped = [this](const std::string& soname) {
+    std::ifstream maps("/proc/" + std::to_string(program_->pid()) + "/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+      // The file the soname links to: libcurl.so.4.8.0 for libcurl.so.4.
+      const std::size_t at = line.rfind("/" + soname);
+      const std::size_t end = at + 1 + soname.size();
+      if (at != std::string::npos && (end == line.size() || line[end] == '.')) {
+        return true;
+      }
+    }
+    return false;
+  };
+  Launch();
+  EXPECT_FALSE(mapped("libcrypto.so.3"));
+  EXPECT_FALSE(mapped("libcurl.so.4"));
+  const std::string contents = "loaded on demand\n";
+  Drop({MakeFile("sample.exe", contents)});
+  EXPECT_TRUE(mapped("libcrypto.so.3"));
+  EXPECT_FALSE(mapped("libcurl.so.4"));
+  EXPECT_EQ(testsupport::ParseRequestHead(Scan()).requestLine,
+            "GET /secure/isAnalysised?md5=" + Md5HexOf(contents) + "&sha1= HTTP/1.0");
+  EXPECT_TRUE(mapped("libcurl.so.4"));
 }
 
 // A shortcut made on Windows to C:\xt\xt.exe, dropped by a user whose Wine prefix holds that

@@ -7,43 +7,35 @@
 // refused (HttpGetBytes refuses those before any client sees them); the bodies of redirect
 // replies are skipped, so only the final reply's body reaches OnBody; TLS peers are verified
 // against the system's certificate store; no cookie engine and no cache exist unless asked for.
-#include <curl/curl.h>
+//
+// libcurl is loaded when the first client is made (libcurl.h), not when the program starts.
+#include "platform/posix/http_client_curl.h"
 
 #include <algorithm>
 #include <chrono>
-#include <mutex>
 #include <new>
 #include <optional>
-
-#include "platform/http_client.h"
+#include <utility>
 
 namespace platform {
+namespace posix {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 
-// curl_global_init once per process, retried after a failure; never undone, as the client may
-// be used until the process ends.
-bool CurlReady() {
-  static std::mutex mutex;
-  static bool ready = false;
-  std::lock_guard lock(mutex);
-  if (!ready)
-    ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  return ready;
-}
-
 struct EasyDeleter {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+  const LibCurl* curl;
+  void operator()(CURL* easy) const { curl->easy_cleanup(easy); }
 };
 struct ListDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  const LibCurl* curl;
+  void operator()(curl_slist* list) const { curl->slist_free_all(list); }
 };
-
 struct MultiDeleter {
-  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+  const LibCurl* curl;
+  void operator()(CURLM* multi) const { curl->multi_cleanup(multi); }
 };
 
 // The state of one transfer, shared with libcurl's callbacks.
@@ -79,19 +71,20 @@ extern "C" std::size_t OnHeader(char*, std::size_t size, std::size_t count, void
 // Runs the transfer until it ends or no byte arrives for `idleTimeout` once the request is on its
 // way. Connecting (with the TLS handshake) is bounded by libcurl's connect timeout instead, and
 // the whole transfer by libcurl's overall timeout.
-void Perform(CURL* easy, Transfer& transfer, std::chrono::milliseconds idleTimeout) {
-  std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
-  if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK)
+void Perform(const LibCurl& curl, CURL* easy, Transfer& transfer,
+             std::chrono::milliseconds idleTimeout) {
+  std::unique_ptr<CURLM, MultiDeleter> multi(curl.multi_init(), MultiDeleter{&curl});
+  if (!multi || curl.multi_add_handle(multi.get(), easy) != CURLM_OK)
     return;
   std::optional<Clock::time_point> sentAt;
   for (;;) {
     int running = 0;
-    if (curl_multi_perform(multi.get(), &running) != CURLM_OK || running == 0)
+    if (curl.multi_perform(multi.get(), &running) != CURLM_OK || running == 0)
       break;
     if (!sentAt) {
       long requestBytes = 0;  // of the request head sent, once it is on the wire
       if (transfer.replied ||
-          (curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestBytes) == CURLE_OK &&
+          (curl.easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestBytes) == CURLE_OK &&
            requestBytes > 0)) {
         sentAt = Clock::now();
       }
@@ -107,22 +100,26 @@ void Perform(CURL* easy, Transfer& transfer, std::chrono::milliseconds idleTimeo
         break;
       wait = std::min(wait, left + std::chrono::milliseconds(1));
     }
-    if (curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(wait.count()), nullptr) !=
+    if (curl.multi_poll(multi.get(), nullptr, 0, static_cast<int>(wait.count()), nullptr) !=
         CURLM_OK) {
       break;
     }
   }
-  curl_multi_remove_handle(multi.get(), easy);
+  curl.multi_remove_handle(multi.get(), easy);
 }
 
 class CurlHttpClient final : public HttpClient {
  public:
+  explicit CurlHttpClient(std::shared_ptr<const LibCurl> curl) : curl_(std::move(curl)) {}
+
   Bytes Get(const Text& url, const HttpLimits& limits) override {
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    const LibCurl& curl = *curl_;
+    std::unique_ptr<CURL, EasyDeleter> easy(curl.easy_init(), EasyDeleter{&curl});
     // Our own Accept line; "Proxy-Connection:" without a value keeps libcurl from asking a
     // proxy to keep the connection alive, which would be untrue: it is closed after the fetch.
-    std::unique_ptr<curl_slist, ListDeleter> headers(curl_slist_append(nullptr, "Accept: */*"));
-    if (headers && !curl_slist_append(headers.get(), "Proxy-Connection:"))
+    std::unique_ptr<curl_slist, ListDeleter> headers(curl.slist_append(nullptr, "Accept: */*"),
+                                                     ListDeleter{&curl});
+    if (headers && !curl.slist_append(headers.get(), "Proxy-Connection:"))
       headers.reset();
     if (!easy || !headers)
       return {};
@@ -133,45 +130,54 @@ class CurlHttpClient final : public HttpClient {
     CURL* e = easy.get();
     // Everything the request depends on must be set, or it is not sent at all.
     const bool ready =
-        curl_easy_setopt(e, CURLOPT_URL, url.c_str()) == CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L) == CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0)) ==
+        curl.easy_setopt(e, CURLOPT_URL, url.c_str()) == CURLE_OK &&
+        curl.easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+        curl.easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+        curl.easy_setopt(e, CURLOPT_HTTPGET, 1L) == CURLE_OK &&
+        curl.easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0)) ==
             CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_USERAGENT, kUserAgent) == CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_MAXREDIRS, limits.maxRedirects) == CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L) == CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+        curl.easy_setopt(e, CURLOPT_USERAGENT, kUserAgent) == CURLE_OK &&
+        curl.easy_setopt(e, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK &&
+        curl.easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+        curl.easy_setopt(e, CURLOPT_MAXREDIRS, limits.maxRedirects) == CURLE_OK &&
+        curl.easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+        curl.easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+        curl.easy_setopt(e, CURLOPT_FORBID_REUSE, 1L) == CURLE_OK &&
+        curl.easy_setopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+        curl.easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
                          static_cast<long>(limits.connectTimeout.count())) == CURLE_OK &&
         // libcurl reads 0 as "no limit": the shortest limit it takes is 1 ms.
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS,
+        curl.easy_setopt(e, CURLOPT_TIMEOUT_MS,
                          std::max(1L, static_cast<long>(limits.totalTimeout.count()))) ==
             CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody) == CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer) == CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader) == CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer) == CURLE_OK;
+        curl.easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody) == CURLE_OK &&
+        curl.easy_setopt(e, CURLOPT_WRITEDATA, &transfer) == CURLE_OK &&
+        curl.easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader) == CURLE_OK &&
+        curl.easy_setopt(e, CURLOPT_HEADERDATA, &transfer) == CURLE_OK;
     if (!ready)
       return {};
 
     // The outcome is not examined: after a failure the body bytes that arrived are the result.
-    Perform(e, transfer, limits.idleTimeout);
+    Perform(curl, e, transfer, limits.idleTimeout);
     return std::move(transfer.body);
   }
+
+ private:
+  std::shared_ptr<const LibCurl> curl_;
 };
 
 }  // namespace
 
-std::unique_ptr<HttpClient> MakePlatformHttpClient() {
-  if (!CurlReady())
+std::unique_ptr<HttpClient> MakeCurlHttpClient(std::shared_ptr<const LibCurl> curl) {
+  if (!curl)
     return nullptr;
-  return std::make_unique<CurlHttpClient>();
+  return std::make_unique<CurlHttpClient>(std::move(curl));
+}
+
+}  // namespace posix
+
+std::unique_ptr<HttpClient> MakePlatformHttpClient() {
+  return posix::MakeCurlHttpClient(posix::ProcessLibCurl());
 }
 
 }  // namespace platform

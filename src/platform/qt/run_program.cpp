@@ -43,11 +43,13 @@ int RunProgram(const app::Constants& constants, const Text& openPath) {
   static char programName[] = "chasha";
   static char* arguments[] = {programName, nullptr};
   int argumentCount = 1;
+  // Fontconfig loads on a helper thread while Qt starts, the font database fills on another
+  // while the window and its pictures are built.
+  const FontconfigPreload fontconfig;
   qtMessages = qInstallMessageHandler(StartUpMessage);
   QApplication application(argumentCount, arguments);
   qInstallMessageHandler(qtMessages);
-  // The font database fills on a helper thread while the window and its pictures are built.
-  const FontPreload fonts;
+  const FontPreload fonts(fontconfig);
   // The core decides when the program ends: when its window has been destroyed.
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setWindowIcon(DefaultWindowIcon());
