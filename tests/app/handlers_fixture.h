@@ -76,6 +76,8 @@ class Handlers : public testing::Test {
   fs::path CopyFixture(const std::string& relative, const std::string& name) {
     const fs::path p = files_ / name;
     fs::copy_file(testsupport::FixturesDir() / relative, p);
+    // A read-only fixture would give a read-only copy, which Windows does not let a test delete.
+    fs::permissions(p, fs::perms::owner_write, fs::perm_options::add);
     return p;
   }
 

@@ -68,6 +68,25 @@ TEST_F(Handlers, NameThatIsNotUtf8IsReadUnderItsOwnBytes) {
   EXPECT_EQ(shown, testsupport::ReadFileBytes(icon));
 }
 
+// A dropped path is a path of this system, cut at "/".
+TEST_F(Handlers, DroppedNameIsCutAtSlashes) {
+  struct Case {
+    Text path, name;
+  };
+  const Case drops[] = {
+      {"plain", "plain"},
+      {"/tmp/a\\b/c", "c"},
+      {"/tmp/a/b\\c", "b\\c"},
+      {"/tmp/data/", ""},
+      // A backslash byte inside a double-byte character does not split it.
+      {"/x/\x95\x5C.exe", "\x95\x5C.exe"},
+  };
+  for (const Case& c : drops) {
+    Drop(c.path);
+    EXPECT_EQ(ReadText(ids::透明标签3), NameAndSize(c.name, "-1")) << c.path;
+  }
+}
+
 // A download still in progress: what arrives once the digest has begun is neither digested nor
 // counted in the size shown beside the digest.
 TEST_F(Handlers, AGrowingFileShowsTheSizeThatWasDigested) {

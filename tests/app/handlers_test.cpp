@@ -90,24 +90,11 @@ TEST_F(Handlers, EmptyFileGetsTheDigestOfEmptyInput) {
   EXPECT_EQ(ReadText(ids::透明标签3), NameAndSize("empty.bin", "0"));
 }
 
-// A dropped path is a path of this system, cut at "/"; a shortcut's text is a Windows path,
-// cut at "\" even where its arguments hold a "/".
-TEST_F(Handlers, NameIsCutAtTheSeparatorOfItsKindOfPath) {
+// A shortcut's text is a Windows path, cut at "\" even where its arguments hold a "/".
+TEST_F(Handlers, ShortcutNameIsCutAtBackslashes) {
   struct Case {
     Text path, name;
   };
-  const Case drops[] = {
-      {"plain", "plain"},
-      {"/tmp/a\\b/c", "c"},
-      {"/tmp/a/b\\c", "b\\c"},
-      {"/tmp/data/", ""},
-      // A backslash byte inside a double-byte character does not split it.
-      {"/x/\x95\x5C.exe", "\x95\x5C.exe"},
-  };
-  for (const Case& c : drops) {
-    Drop(c.path);
-    EXPECT_EQ(ReadText(ids::透明标签3), NameAndSize(c.name, "-1")) << c.path;
-  }
   const Case shortcuts[] = {
       {"C:\\Windows\\System32\\cmd.exe /k", "cmd.exe /k"},
       {"C:\\Tools\\app.exe -o a/b", "app.exe -o a/b"},
@@ -137,7 +124,7 @@ TEST_F(Handlers, ShortcutShowsItsTargetButItsOwnSize) {
   EXPECT_EQ(ReadText(ids::透明标签3), NameAndSize(name, std::to_string(fs::file_size(lnk))));
 
   // Only "lnk" and "LNK" make a shortcut: a mixed-case extension is an ordinary file.
-  const fs::path mixed = files_.path() / "app.Lnk";
+  const fs::path mixed = files_.path() / "mixed.Lnk";  // a name of its own where case is ignored
   fs::copy_file(lnk, mixed);
   Drop(Native(mixed));
   EXPECT_EQ(ReadText(ids::编辑框1), Native(mixed));

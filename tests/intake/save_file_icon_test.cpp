@@ -165,7 +165,8 @@ TEST_P(NothingWritten, LeavesTheOutputAsItWasAndReturnsTheCount) {
   WriteFileBytes(dir / "fake.exe", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'e'});
   WriteFileBytes(dir / "broken.ico", {0, 0, 1, 0, 1, 0, 1, 2, 3});
   fs::create_directory(dir / "folder.exe");
-  const fs::path source = c.source.is_absolute() ? c.source : dir.path() / c.source;
+  // Fixtures have a root (on Windows "/work/..." has no drive and is not absolute).
+  const fs::path source = c.source.has_root_path() ? c.source : dir.path() / c.source;
   const fs::path output = *c.output ? dir / c.output : fs::path();
   if (!output.empty())
     WriteFileBytes(output, kOldContents);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <utility>
 
 #include "support/loopback_server.h"
@@ -142,7 +143,7 @@ void LoopbackServer::Run() {
       continue;
     ++connections_;
     busy_ = true;
-    ServerReply reply;
+    std::optional<ServerReply> reply;
     if (!script_.empty()) {
       reply = std::move(script_.front());
       script_.pop_front();
@@ -151,7 +152,14 @@ void LoopbackServer::Run() {
     }
     lock.unlock();
 
-    Serve(connection, reply);
+    // A connection without a reply is closed at once: WinINet tries a failed TLS handshake
+    // again on new connections, and each would otherwise wait out the drain.
+    if (reply) {
+      Serve(connection, *reply);
+    } else {
+      std::lock_guard recordLock(mutex_);
+      requests_.emplace_back();
+    }
     ::closesocket(connection);
 
     lock.lock();
