@@ -38,7 +38,7 @@ TEST(WindowsCodePage, IsTheOneTheRunAsksFor) {
 const Bytes kContent = {'M', 'Z', 0, 1, 2, 0xFF, '\r', '\n'};
 
 Bytes ReadAll(ReadableFile& file) {
-  Bytes out(file.size() + 16);
+  Bytes out(static_cast<std::size_t>(file.size()) + 16);
   std::size_t got = 0;
   for (;;) {
     const std::int64_t n = file.Read(std::span<std::uint8_t>(out).subspan(got));
