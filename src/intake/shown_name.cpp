@@ -3,9 +3,18 @@
 #include "text/text_ops.h"
 
 namespace intake {
+namespace {
+
+#ifdef _WIN32
+constexpr const char* kNativeSeparator = "\\";
+#else
+constexpr const char* kNativeSeparator = "/";
+#endif
+
+}  // namespace
 
 Text ShownName(const Text& path, PathStyle style) {
-  const char* separator = style == PathStyle::kWindows ? "\\" : "/";
+  const char* separator = style == PathStyle::kWindows ? "\\" : kNativeSeparator;
   return text::RightText(path,
                          text::TextLength(path) - text::FindTextBackward(path, separator, true));
 }
