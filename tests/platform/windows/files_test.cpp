@@ -1,20 +1,26 @@
-// Files through CreateFileW: reading, sizing and replacing under any name.
-#include "platform/windows/files.h"
+// Files on Windows: GB18030 paths reach CreateFileW as their UTF-16 names, whatever the ANSI
+// code page; reading, sizing, listing, replacing and the icon's folder.
+#include "platform/files.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "platform/user_folders.h"
+#include "support/core_path.h"
 #include "support/fixtures.h"
 
 namespace {
 
-namespace win = platform::windows;
 namespace fs = std::filesystem;
+using platform::LookUpPath;
+using platform::ReadableFile;
+using testsupport::CorePath;
 
 // Names that a code page cannot hold: outside GBK, with a character beyond the BMP.
 const std::wstring kNames[] = {L"plain.exe", L"\u67E5\u6740.exe",
@@ -31,32 +37,80 @@ TEST(WindowsCodePage, IsTheOneTheRunAsksFor) {
 
 const Bytes kContent = {'M', 'Z', 0, 1, 2, 0xFF, '\r', '\n'};
 
-TEST(WindowsFiles, ReadsAndSizesAFileUnderItsOwnName) {
-  testsupport::TempDir dir;
-  for (const std::wstring& name : kNames) {
-    const fs::path path = dir.path() / name;
-    testsupport::WriteFileBytes(path, kContent);
-    const auto bytes = win::ReadFileUpTo(path.wstring(), UINT64_MAX);
-    ASSERT_TRUE(bytes.has_value()) << path;
-    EXPECT_EQ(*bytes, kContent);
-    EXPECT_EQ(win::FileSizeOf(path.wstring()), static_cast<std::int64_t>(kContent.size()));
+Bytes ReadAll(ReadableFile& file) {
+  Bytes out(file.size() + 16);
+  std::size_t got = 0;
+  for (;;) {
+    const std::int64_t n = file.Read(std::span<std::uint8_t>(out).subspan(got));
+    EXPECT_GE(n, 0);
+    if (n <= 0)
+      break;
+    got += static_cast<std::size_t>(n);
   }
+  out.resize(got);
+  return out;
 }
 
-TEST(WindowsFiles, ReadingRefusesWhatIsNotAFileOfAllowedSize) {
+TEST(WindowsFiles, ReadsSizesAndListsFilesUnderTheirOwnNames) {
   testsupport::TempDir dir;
-  const fs::path file = dir / "f.bin";
-  testsupport::WriteFileBytes(file, kContent);
-  EXPECT_FALSE(win::ReadFileUpTo((dir / "missing").wstring(), UINT64_MAX).has_value());
-  EXPECT_FALSE(win::ReadFileUpTo(dir.path().wstring(), UINT64_MAX).has_value());
-  EXPECT_FALSE(win::ReadFileUpTo(L"", UINT64_MAX).has_value());
-  EXPECT_FALSE(win::ReadFileUpTo(file.wstring(), kContent.size() - 1).has_value());
-  EXPECT_TRUE(win::ReadFileUpTo(file.wstring(), kContent.size()).has_value());
+  for (const std::wstring& name : kNames)
+    testsupport::WriteFileBytes(dir.path() / name, kContent);
+  for (const std::wstring& name : kNames) {
+    const Text path = CorePath(dir.path() / name);
+    const auto file = ReadableFile::Open(path);
+    ASSERT_NE(file, nullptr) << path;
+    EXPECT_EQ(file->size(), kContent.size());
+    EXPECT_EQ(ReadAll(*file), kContent);
+    const auto entry = LookUpPath(path);
+    ASSERT_TRUE(entry.has_value()) << path;
+    EXPECT_FALSE(entry->folder);
+    EXPECT_EQ(entry->size, static_cast<std::int64_t>(kContent.size()));
+  }
+  // Listed names open again: they come back as the same GB18030 texts.
+  std::vector<Text> listed = platform::FolderEntries(CorePath(dir.path()));
+  std::vector<Text> expected;
+  for (const std::wstring& name : kNames)
+    expected.push_back(CorePath(name));
+  std::sort(listed.begin(), listed.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(listed, expected);
+  EXPECT_EQ(platform::FolderEntries(CorePath(dir.path()) + "\\").size(), expected.size());
+}
+
+TEST(WindowsFiles, OpeningRefusesWhatIsNotAFile) {
+  testsupport::TempDir dir;
+  testsupport::WriteFileBytes(dir / "f.bin", kContent);
+  const Text file = CorePath(dir / "f.bin");
+  EXPECT_EQ(ReadableFile::Open(CorePath(dir / "missing")), nullptr);
+  EXPECT_EQ(ReadableFile::Open(CorePath(dir.path())), nullptr);
+  EXPECT_EQ(ReadableFile::Open(""), nullptr);
+  // A NUL would cut the name short and open another file: "f.bin" for "f.bin\0.txt".
+  EXPECT_EQ(ReadableFile::Open(file + std::string(1, '\0') + ".txt"), nullptr);
+  EXPECT_FALSE(LookUpPath(file + std::string(1, '\0') + ".txt").has_value());
+  EXPECT_EQ(ReadableFile::Open("NUL"), nullptr) << "a device";
 
   testsupport::WriteFileBytes(dir / "empty", {});
-  const auto empty = win::ReadFileUpTo((dir / "empty").wstring(), UINT64_MAX);
-  ASSERT_TRUE(empty.has_value());
-  EXPECT_TRUE(empty->empty());
+  const auto empty = ReadableFile::Open(CorePath(dir / "empty"));
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty->size(), 0u);
+  EXPECT_TRUE(ReadAll(*empty).empty());
+}
+
+// Reading at an offset leaves the position of Read where it was; reading past the end fails.
+TEST(WindowsFiles, ReadAtDoesNotMoveTheReadPosition) {
+  testsupport::TempDir dir;
+  testsupport::WriteFileBytes(dir / "f.bin", kContent);
+  const auto file = ReadableFile::Open(CorePath(dir / "f.bin"), platform::ReadPattern::kSequential);
+  ASSERT_NE(file, nullptr);
+  std::uint8_t two[2] = {};
+  ASSERT_EQ(file->Read(two), 2);
+  EXPECT_EQ(two[0], 'M');
+  std::uint8_t tail[3] = {};
+  ASSERT_TRUE(file->ReadAt(5, tail));
+  EXPECT_EQ(Bytes(tail, tail + 3), Bytes(kContent.begin() + 5, kContent.end()));
+  EXPECT_FALSE(file->ReadAt(6, tail)) << "the file ends first";
+  ASSERT_EQ(file->Read(two), 2);
+  EXPECT_EQ(Bytes(two, two + 2), Bytes(kContent.begin() + 2, kContent.begin() + 4));
 }
 
 // Another program holding the file open for writing does not keep it from being read.
@@ -68,22 +122,27 @@ TEST(WindowsFiles, ReadsAFileThatIsOpenForWriting) {
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(writer, INVALID_HANDLE_VALUE);
-  const auto bytes = win::ReadFileUpTo(path.wstring(), UINT64_MAX);
+  const auto file = ReadableFile::Open(CorePath(path));
+  const Bytes bytes = file ? ReadAll(*file) : Bytes{};
   ::CloseHandle(writer);
-  ASSERT_TRUE(bytes.has_value());
-  EXPECT_EQ(*bytes, kContent);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(bytes, kContent);
 }
 
-TEST(WindowsFiles, SizeIsInFullZeroForAFolderAndMinusOneForNothing) {
+TEST(WindowsFiles, SizeIsInFullAndAFolderIsAFolder) {
   testsupport::TempDir dir;
   const fs::path path = dir / "sparse.bin";
   testsupport::WriteFileBytes(path, {});
   constexpr std::int64_t kFiveGiB = std::int64_t{5} << 30;
   fs::resize_file(path, static_cast<std::uintmax_t>(kFiveGiB));
-  EXPECT_EQ(win::FileSizeOf(path.wstring()), kFiveGiB);
-  EXPECT_EQ(win::FileSizeOf(dir.path().wstring()), 0);
-  EXPECT_EQ(win::FileSizeOf((dir / "missing").wstring()), -1);
-  EXPECT_EQ(win::FileSizeOf(L""), -1);
+  const auto large = LookUpPath(CorePath(path));
+  ASSERT_TRUE(large.has_value());
+  EXPECT_EQ(large->size, kFiveGiB);
+  const auto folder = LookUpPath(CorePath(dir.path()));
+  ASSERT_TRUE(folder.has_value());
+  EXPECT_TRUE(folder->folder);
+  EXPECT_FALSE(LookUpPath(CorePath(dir / "missing")).has_value());
+  EXPECT_FALSE(LookUpPath("").has_value());
 }
 
 std::size_t EntriesIn(const fs::path& folder) {
@@ -94,38 +153,66 @@ std::size_t EntriesIn(const fs::path& folder) {
 TEST(WindowsFiles, ReplacesAFileWhole) {
   testsupport::TempDir dir;
   const fs::path path = dir.path() / kNames[2];
-  ASSERT_TRUE(win::ReplaceFileAtomically(path.wstring(), kContent));
+  ASSERT_TRUE(platform::ReplaceFileAtomically(CorePath(path), kContent));
   EXPECT_EQ(testsupport::ReadFileBytes(path), kContent);
 
   const Bytes shorter = {'x'};
-  ASSERT_TRUE(win::ReplaceFileAtomically(path.wstring(), shorter));
+  ASSERT_TRUE(platform::ReplaceFileAtomically(CorePath(path), shorter));
   EXPECT_EQ(testsupport::ReadFileBytes(path), shorter);
   EXPECT_EQ(EntriesIn(dir.path()), 1u);  // nothing left beside it
+
+  // Forward slashes separate as well as backslashes.
+  ASSERT_TRUE(platform::ReplaceFileAtomically(CorePath(dir.path()) + "/1.ico", kContent));
+  EXPECT_EQ(testsupport::ReadFileBytes(dir / "1.ico"), kContent);
 }
 
 TEST(WindowsFiles, FailedReplaceLeavesEverythingAsItWas) {
   testsupport::TempDir dir;
-  EXPECT_FALSE(win::ReplaceFileAtomically((dir / "no-folder" / "1.ico").wstring(), kContent));
+  EXPECT_FALSE(platform::ReplaceFileAtomically(CorePath(dir / "no-folder" / "1.ico"), kContent));
   EXPECT_FALSE(fs::exists(dir / "no-folder"));
 
   const fs::path folder = dir / "1.ico";
   fs::create_directory(folder);
   testsupport::WriteFileBytes(folder / "inside", kContent);
-  EXPECT_FALSE(win::ReplaceFileAtomically(folder.wstring(), kContent));
+  EXPECT_FALSE(platform::ReplaceFileAtomically(CorePath(folder), kContent));
+  EXPECT_FALSE(platform::ReplaceFileAtomically(CorePath(folder) + "\\", kContent));
+  EXPECT_FALSE(platform::ReplaceFileAtomically("", kContent));
   EXPECT_TRUE(fs::is_directory(folder));
   EXPECT_EQ(testsupport::ReadFileBytes(folder / "inside"), kContent);
+  EXPECT_EQ(EntriesIn(folder), 1u);
   EXPECT_EQ(EntriesIn(dir.path()), 1u);
 }
 
-TEST(WindowsFiles, IconFileLivesInTheTemporaryFolder) {
-  const std::wstring path = win::IconFilePath();
+TEST(WindowsFiles, EnsurePrivateFolderMakesMissingFolders) {
+  testsupport::TempDir dir;
+  const fs::path folder = dir.path() / L"\u7F13\u5B58" / L"chasha";
+  ASSERT_TRUE(platform::EnsurePrivateFolder(CorePath(folder)));
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_TRUE(platform::EnsurePrivateFolder(CorePath(folder) + "\\")) << "an existing one is fine";
+  EXPECT_TRUE(platform::EnsurePrivateFolder(CorePath(dir.path()) + "/a//b"));
+  EXPECT_TRUE(fs::is_directory(dir / "a" / "b"));
+
+  testsupport::WriteFileBytes(dir / "file", kContent);
+  EXPECT_FALSE(platform::EnsurePrivateFolder(CorePath(dir / "file")));
+  EXPECT_FALSE(platform::EnsurePrivateFolder(CorePath(dir / "file" / "below")));
+  EXPECT_FALSE(platform::EnsurePrivateFolder(""));
+}
+
+TEST(WindowsFolders, IconFileLivesInTheTemporaryFolder) {
   wchar_t temp[MAX_PATH + 1] = {};
   ASSERT_GT(::GetTempPathW(MAX_PATH + 1, temp), 0u);
   std::wstring folder = temp;
-  if (folder.back() != L'\\')
-    folder += L'\\';
-  EXPECT_EQ(path, folder + L"1.ico");
-  EXPECT_TRUE(fs::is_directory(fs::path(path).parent_path()));
+  while (folder.size() > 3 && folder.back() == L'\\')
+    folder.pop_back();
+  const auto place = platform::IconFilePlace();
+  ASSERT_TRUE(place.has_value());
+  EXPECT_EQ(place->folder, CorePath(folder));
+  EXPECT_EQ(place->file, CorePath(folder + L"\\1.ico"));
+  EXPECT_TRUE(platform::EnsurePrivateFolder(place->folder));
+}
+
+TEST(WindowsFolders, DriveLettersAreTheSystemsOwn) {
+  EXPECT_EQ(platform::WinePrefixFolder(), "");
 }
 
 }  // namespace

@@ -1,16 +1,38 @@
 // MD5 through CNG gives the digests of RFC 1321 and of md5sum.
-#include "platform/windows/md5.h"
+#include "platform/md5.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <string>
 #include <string_view>
 
-#include "support/fixtures.h"
+#include "common/types.h"
 
 namespace {
 
-using platform::windows::HexOf;
+std::string HexOf(const platform::Md5Digest& digest) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (std::uint8_t byte : digest) {
+    out.push_back(kDigits[byte >> 4]);
+    out.push_back(kDigits[byte & 0x0F]);
+  }
+  return out;
+}
+
+// The digest of `bytes` fed in pieces of `piece` bytes; empty when CNG fails.
+std::string DigestInPieces(const Bytes& bytes, std::size_t piece) {
+  platform::Md5 md5;
+  for (std::size_t at = 0; at < bytes.size(); at += piece) {
+    const std::size_t size = std::min(piece, bytes.size() - at);
+    if (!md5.Update(std::span<const std::uint8_t>(bytes).subspan(at, size)))
+      return {};
+  }
+  const auto digest = md5.Finish();
+  return digest ? HexOf(*digest) : std::string();
+}
 
 Bytes BytesOf(std::string_view text) {
   return Bytes(text.begin(), text.end());
@@ -34,30 +56,16 @@ constexpr Vector kRfc1321[] = {
      "57edf4a22be3c955ac49da2e2107b67a"},
 };
 
-TEST(CngMd5, GivesTheDigestsOfRfc1321) {
+TEST(CngMd5, GivesTheDigestsOfRfc1321WholeAndInPieces) {
   for (const Vector& v : kRfc1321) {
-    const auto digest = platform::windows::Md5Of(BytesOf(v.input));
-    ASSERT_TRUE(digest.has_value()) << v.input;
-    EXPECT_EQ(HexOf(*digest), v.digest) << v.input;
-    EXPECT_EQ(platform::windows::Md5Hex(BytesOf(v.input)), v.digest) << v.input;
+    const Bytes input = BytesOf(v.input);
+    EXPECT_EQ(DigestInPieces(input, input.size() + 1), v.digest) << v.input;
+    EXPECT_EQ(DigestInPieces(input, 7), v.digest) << v.input;
   }
 }
 
-TEST(CngMd5, PiecesGiveTheDigestOfTheWhole) {
-  const std::string_view input = kRfc1321[5].input;
-  auto stream = platform::windows::Md5Stream::Create();
-  ASSERT_NE(stream, nullptr);
-  for (std::size_t at = 0; at < input.size(); at += 7) {
-    const Bytes piece = BytesOf(input.substr(at, 7));
-    ASSERT_TRUE(stream->Update(piece));
-  }
-  const auto digest = stream->Finish();
-  ASSERT_TRUE(digest.has_value());
-  EXPECT_EQ(HexOf(*digest), kRfc1321[5].digest);
-}
-
-// Bytes whose digest md5sum gave: 3 MiB and 7 bytes, more than a dozen reads that do not end
-// on a read boundary.
+// Bytes whose digest md5sum gave: 3 MiB and 7 bytes, fed in pieces that do not end on MD5's
+// 64-byte blocks.
 Bytes LargeContent() {
   constexpr std::size_t kSize = 3 * 1024 * 1024 + 7;
   Bytes out(kSize);
@@ -69,25 +77,17 @@ Bytes LargeContent() {
 }
 constexpr const char* kLargeContentMd5sum = "7fe23271d0d42780598c12c61173ee52";
 
-TEST(CngMd5, FileDigestIsThatOfMd5sum) {
-  testsupport::TempDir dir;
-  const auto path = dir / "large.bin";
-  testsupport::WriteFileBytes(path, LargeContent());
-  const auto digest = platform::windows::Md5OfFile(path.wstring());
-  ASSERT_TRUE(digest.has_value());
-  EXPECT_EQ(HexOf(*digest), kLargeContentMd5sum);
-
-  testsupport::WriteFileBytes(dir / "empty", {});
-  const auto empty = platform::windows::Md5OfFile((dir / "empty").wstring());
-  ASSERT_TRUE(empty.has_value());
-  EXPECT_EQ(HexOf(*empty), kRfc1321[0].digest);
+TEST(CngMd5, LargeInputGivesTheDigestOfMd5sum) {
+  const Bytes large = LargeContent();
+  EXPECT_EQ(DigestInPieces(large, 256 * 1024 + 3), kLargeContentMd5sum);
 }
 
-TEST(CngMd5, FileThatCannotBeReadHasNoDigest) {
-  testsupport::TempDir dir;
-  EXPECT_FALSE(platform::windows::Md5OfFile((dir / "missing").wstring()).has_value());
-  EXPECT_FALSE(platform::windows::Md5OfFile(dir.path().wstring()).has_value());
-  EXPECT_FALSE(platform::windows::Md5OfFile(L"").has_value());
+TEST(CngMd5, AFinishedDigestTakesNoMoreBytes) {
+  platform::Md5 md5;
+  ASSERT_TRUE(md5.Update(BytesOf("abc")));
+  ASSERT_TRUE(md5.Finish().has_value());
+  EXPECT_FALSE(md5.Update(BytesOf("abc")));
+  EXPECT_FALSE(md5.Finish().has_value());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The WinINet client against a real server on 127.0.0.1: what goes on the wire, which body
 // comes back, and the bounds on a fetch.
-#include "platform/windows/http_client_wininet.h"
+#include "platform/http_client.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ std::string AsString(const Bytes& bytes) {
 class WinInetTest : public ::testing::Test {
  protected:
   Bytes Fetch(const std::string& url, const platform::HttpLimits& limits = {}) {
-    auto client = platform::windows::MakeWinInetHttpClient();
+    auto client = platform::MakePlatformHttpClient();
     EXPECT_NE(client, nullptr);
     if (!client)
       return {};

@@ -1,9 +1,11 @@
+// The HTTP client on WinINet, the system's own Internet client library.
+//
 // What WinINet does on its own and is relied on here: proxies come from the user's Internet
 // settings (INTERNET_OPEN_TYPE_PRECONFIG); TLS peers are verified against the system's certificate
 // store; the Host header is written from the URL. Two differences from the curl client, neither of
 // which touches the program's own query URL: bytes of 0x80 and above go out as %XX in the query as
 // well as in the path, and HttpOpenRequest resolves "/./" and "/../" in the query too.
-#include "platform/windows/http_client_wininet.h"
+#include "platform/http_client.h"
 
 #include <windows.h>
 
@@ -16,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform::windows {
+namespace platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -267,7 +269,10 @@ class WinInetHttpClient final : public platform::HttpClient {
 
 }  // namespace
 
-std::unique_ptr<platform::HttpClient> MakeWinInetHttpClient() {
+// The client on a WinINet session opened with the program's User-Agent. Every wait of
+// WinINet's is cut to what is left of the limits' totalTimeout, so a fetch ends by then,
+// redirects included.
+std::unique_ptr<HttpClient> MakePlatformHttpClient() {
   InternetHandle session(
       ::InternetOpenW(kUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
   if (!session)
@@ -275,4 +280,4 @@ std::unique_ptr<platform::HttpClient> MakeWinInetHttpClient() {
   return std::make_unique<WinInetHttpClient>(std::move(session));
 }
 
-}  // namespace platform::windows
+}  // namespace platform
