@@ -2,6 +2,8 @@
 // hand-made IDataObject, against the core's window over the recording ports.
 #include "platform/win32/file_drop_target.h"
 
+#include <shlobj.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
