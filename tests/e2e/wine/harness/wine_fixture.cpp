@@ -39,6 +39,19 @@ std::string PreparePrefix() {
   return {};
 }
 
+// Wine makes and destroys windows of its own while the program starts (its desktop, input
+// method windows); one may be gone between listing the windows and asking for its size. Such
+// errors mean "no such window"; Xlib's default handler would end the test program instead.
+int IgnoreVanishedWindows(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow || error->error_code == BadDrawable ||
+      error->error_code == BadMatch)
+    return 0;
+  char text[256] = {};
+  XGetErrorText(display, error->error_code, text, sizeof text);
+  ADD_FAILURE() << "X error: " << text << " (request " << int{error->request_code} << ")";
+  return 0;
+}
+
 // Ends every Wine process of the prefix (the program, and the desktop and services that Wine
 // started for it on this test's X server) and waits until they are gone.
 void EndWineProcesses() {
@@ -57,6 +70,7 @@ void WineProgramTest::SetUp() {
     return;
   if (!skip.empty())
     GTEST_SKIP() << skip;
+  XSetErrorHandler(&IgnoreVanishedWindows);
   ProgramTest::SetUp();
   executable_ = CHASHA_WINE_RUN;
 }
