@@ -5,6 +5,7 @@
 namespace intake {
 namespace {
 
+// The separator of this system's own paths, which its file manager hands over in a drop.
 #ifdef _WIN32
 constexpr const char* kNativeSeparator = "\\";
 #else

@@ -5,14 +5,13 @@
 
 namespace intake {
 
-// A shortcut's target is a Windows path; a dropped path is a path of this system (a Windows
-// path in the Windows builds).
+// A shortcut's target is a Windows path; a dropped path is a path of this system.
 enum class PathStyle { kWindows, kNative };
 
-// The text after the path's last separator: "\" for a Windows path, "/" for a native one on
-// Linux, "\" for a native one on Windows. The
-// whole text when it holds none; empty when it ends with one. The search walks double-byte
-// characters as units, so a 0x5C byte inside a GBK character never splits it.
+// The text after the path's last separator: "\" for a Windows path, the system's own for a
+// native one ("/" on POSIX, "\" on Windows). The whole text when it holds none; empty when it
+// ends with one. The search walks double-byte characters as units, so a 0x5C byte inside a GBK
+// character never splits it.
 Text ShownName(const Text& path, PathStyle style);
 
 }  // namespace intake

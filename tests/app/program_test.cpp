@@ -9,6 +9,7 @@
 
 #include "intake/md5.h"
 #include "platform/null/null_ports.h"
+#include "support/core_path.h"
 #include "support/fixtures.h"
 #include "support/loopback_server.h"
 #include "text/encoding.h"
@@ -59,14 +60,16 @@ TEST(HeadlessProgram, RunsFromDropToVerdictToClose) {
       testsupport::HttpResponse("HTTP/1.0 200 OK", R"([{"db_stat":3}])")));
   const app::Constants constants{
       "127.0.0.1:" + std::to_string(server.port()), "http://hint.example/",
-      platform::IconPlace{(cache / "chasha").string(), (cache / "chasha" / "1.ico").string()}, ""};
+      platform::IconPlace{testsupport::CorePath(cache / "chasha"),
+                          testsupport::CorePath(cache / "chasha" / "1.ico")},
+      ""};
 
   platform::null::RecordingPorts ports;
   const int code = platform::null::RunProgram(ports, constants, [&](window::MainWindow& w) {
     const window::AllowedEffects any{true, true, true};
     EXPECT_EQ(w.DragEffect(true, {}, any), window::DropEffect::kCopy);
-    EXPECT_EQ(w.DropFiles({program.string()}, {}, any), window::DropEffect::kNone);
-    EXPECT_EQ(window::ReadText(ids::MainWindow, ids::编辑框1), program.string());
+    EXPECT_EQ(w.DropFiles({testsupport::CorePath(program)}, {}, any), window::DropEffect::kNone);
+    EXPECT_EQ(window::ReadText(ids::MainWindow, ids::编辑框1), testsupport::CorePath(program));
     EXPECT_EQ(window::ReadText(ids::MainWindow, ids::编辑框2).size(), 32u);
 
     w.MouseDown(288, 13, MouseButton::kLeft, {}, false);
@@ -99,12 +102,12 @@ TEST(HeadlessProgram, RunsFromDropToVerdictToClose) {
 // has been shown, so it runs from the event loop as a real drop does.
 TEST(ProgramStart, OpensTheGivenFileAsADropAfterShowing) {
   testsupport::TempDir folder;
-  const std::filesystem::path file = folder / "setup 安装.exe";
+  const std::filesystem::path file = folder.path() / u8"setup 安装.exe";
   std::ofstream(file, std::ios::binary) << "MZ not really a program";
-  const Text path = text::Utf8ToGb18030(file.string());
+  const Text path = testsupport::CorePath(file);
   app::Constants constants = app::BuiltInConstants();
-  constants.iconPlace =
-      platform::IconPlace{(folder / "cache").string(), (folder / "cache" / "1.ico").string()};
+  constants.iconPlace = platform::IconPlace{testsupport::CorePath(folder / "cache"),
+                                            testsupport::CorePath(folder / "cache" / "1.ico")};
 
   platform::null::RecordingPorts ports;
   bool postedAfterShow = false;

@@ -10,19 +10,18 @@
 
 #include "intake/file_ops.h"
 #include "shell_link_builder.h"
+#include "support/core_path.h"
 #include "support/fixtures.h"
 #include "text/encoding.h"
+#include "text/path_encoding.h"
 
 namespace {
 
 using namespace shell_link_test;
+using testsupport::CorePath;
 using testsupport::FixturesDir;
 using testsupport::TempDir;
 using testsupport::WriteFileBytes;
-
-Text CorePath(const std::filesystem::path& p) {
-  return text::Utf8ToGb18030(p.string());
-}
 
 std::string FromHex(const std::string& hex) {
   std::string out;
@@ -105,11 +104,11 @@ Bytes AppLink(const std::u16string& arguments) {
 
 TEST(ResolveShortcutTarget, ReadsTheShortcutWhenGivenWithoutItsExtension) {
   TempDir dir;
-  std::filesystem::create_directory(dir / "快捷方式");
-  WriteFileBytes(dir / "快捷方式" / "应用.lnk", AppLink(u"-x"));
-  EXPECT_EQ(intake::ResolveShortcutTarget(CorePath(dir / "快捷方式" / "应用")),
-            "C:\\Tools\\app.exe -x");
-  EXPECT_EQ(intake::ResolveShortcutTarget(CorePath(dir / "快捷方式" / "应用.lnk")),
+  const auto folder = dir.path() / u8"快捷方式";
+  std::filesystem::create_directory(folder);
+  WriteFileBytes(folder / u8"应用.lnk", AppLink(u"-x"));
+  EXPECT_EQ(intake::ResolveShortcutTarget(CorePath(folder / u8"应用")), "C:\\Tools\\app.exe -x");
+  EXPECT_EQ(intake::ResolveShortcutTarget(CorePath(folder / u8"应用.lnk")),
             "C:\\Tools\\app.exe -x");
 }
 
@@ -137,10 +136,10 @@ TEST(ResolveShortcutTarget, GivesEmptyTextForWhatIsNoShortcut) {
 // UTF-16 units and past 1000 bytes).
 TEST(ResolveShortcutTarget, ReadsShortcutsOnPathsLongerThanWindowsAllows) {
   TempDir dir;
-  const std::string chunk = [] {
-    std::string s;
+  const std::u8string chunk = [] {
+    std::u8string s;
     for (int i = 0; i < 80; ++i)
-      s += "汉";  // 240 bytes, 80 UTF-16 units
+      s += u8"汉";  // 240 bytes, 80 UTF-16 units
     return s;
   }();
   std::filesystem::path folder = dir.path();
@@ -149,7 +148,7 @@ TEST(ResolveShortcutTarget, ReadsShortcutsOnPathsLongerThanWindowsAllows) {
   std::filesystem::create_directories(folder);
   const auto deep = folder / (std::string(200, 'a') + ".lnk");
   ASSERT_GT(text::Gb18030ToUtf16(CorePath(deep)).size(), 600u);
-  ASSERT_GT(deep.string().size(), 1000u);
+  ASSERT_GT(text::Gb18030ToUtf8Path(CorePath(deep)).size(), 1000u);
   WriteFileBytes(deep, AppLink(u"-x"));
   EXPECT_EQ(intake::ResolveShortcutTarget(CorePath(deep)), "C:\\Tools\\app.exe -x");
 }

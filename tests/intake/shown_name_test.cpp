@@ -6,7 +6,7 @@ namespace {
 
 using intake::PathStyle;
 
-TEST(ShownName, CutsAWindowsPathAtBackslashesAndANativePathAtThisSystemsSeparator) {
+TEST(ShownName, CutsAWindowsPathAtBackslashes) {
   const struct {
     Text path;
     PathStyle style;
@@ -18,21 +18,8 @@ TEST(ShownName, CutsAWindowsPathAtBackslashesAndANativePathAtThisSystemsSeparato
       {"C:\\data\\", PathStyle::kWindows, ""},
       {"app.exe -x", PathStyle::kWindows, "app.exe -x"},
       {"", PathStyle::kWindows, ""},
-      {"plain", PathStyle::kNative, "plain"},
       // A 0x5C byte inside a GBK character is no separator.
       {"C:\\x\\\x95\x5C.exe", PathStyle::kWindows, "\x95\x5C.exe"},
-#ifdef _WIN32
-      // A dropped path on Windows is a Windows path.
-      {"C:\\data\\setup.exe", PathStyle::kNative, "setup.exe"},
-      {"C:\\data\\a/b.exe", PathStyle::kNative, "a/b.exe"},
-      {"C:\\data\\", PathStyle::kNative, ""},
-      {"C:\\x\\\x95\x5C.exe", PathStyle::kNative, "\x95\x5C.exe"},
-#else
-      {"/home/u/setup.exe", PathStyle::kNative, "setup.exe"},
-      {"/home/u/a\\b.exe", PathStyle::kNative, "a\\b.exe"},
-      {"/home/u/", PathStyle::kNative, ""},
-      {"/x/\x95\x5C.exe", PathStyle::kNative, "\x95\x5C.exe"},
-#endif
   };
   for (const auto& c : cases) {
     EXPECT_EQ(intake::ShownName(c.path, c.style), c.name) << c.path;

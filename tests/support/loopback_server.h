@@ -16,6 +16,7 @@
 // that answers every request alike; without a fallback they are closed without a reply.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -29,6 +30,13 @@
 #include <vector>
 
 namespace testsupport {
+
+// A socket as the system names it: a descriptor on POSIX, a SOCKET on Windows.
+#ifdef _WIN32
+using NativeSocket = std::uintptr_t;
+#else
+using NativeSocket = int;
+#endif
 
 // What the server does with one connection.
 struct ServerReply {
@@ -97,19 +105,22 @@ class LoopbackServer {
 
  private:
   void Run();
-  void Serve(int connection, const ServerReply& reply);
+  void Serve(NativeSocket connection, const ServerReply& reply);
   // Reads the request head; returns false when the server is stopping.
-  bool ReadHead(int connection, std::string& head);
+  bool ReadHead(NativeSocket connection, std::string& head);
   // Waits up to `timeout` (-1: without end) for `fd` to become readable; false when stopping.
-  bool WaitReadable(int fd, int timeoutMs, bool& readable);
+  bool WaitReadable(NativeSocket fd, int timeoutMs, bool& readable);
   // Sleeps for `delay`; false when the server is stopping.
   bool Pause(std::chrono::milliseconds delay);
   void WaitIdle();
   bool ListenerHasPending() const;
 
-  int listener_ = -1;
+  NativeSocket listener_ = static_cast<NativeSocket>(-1);
+  // POSIX: a pipe whose write end wakes the serving thread to stop. Windows: the flag, which
+  // the serving thread looks at between short waits.
   int wakeRead_ = -1;
   int wakeWrite_ = -1;
+  std::atomic<bool> stopping_{false};
   std::uint16_t port_ = 0;
   std::thread thread_;
 

@@ -52,26 +52,32 @@ bool WriteAll(HANDLE file, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
-// The length of the root of a path, which is never created: "C:\" (or "C:"), "\",
-// "\\server\share\",
-// "\\?\C:\"; 0 for a relative path.
+// The length of the root of a path, which is never created: "C:\\" (or "C:"), "\\",
+// "\\\\server\\share\\", "\\\\?\\C:\\", "\\\\?\\UNC\\server\\share\\"; 0 for a relative path.
 std::size_t RootLength(const std::wstring& path) {
   std::size_t at = 0;
-  if (path.starts_with(L"\\\\?\\") || path.starts_with(L"\\\\.\\"))
+  bool share = false;
+  if (path.starts_with(L"\\\\?\\UNC\\")) {
+    at = 8;
+    share = true;
+  } else if (path.starts_with(L"\\\\?\\") || path.starts_with(L"\\\\.\\")) {
     at = 4;
-  if (path.size() >= at + 2 && path[at + 1] == L':')
-    return std::min(path.size(), at + (path.size() > at + 2 && IsSeparator(path[at + 2]) ? 3 : 2));
-  if (at == 0 && path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
-    // \\server\share\: the server and the share are not folders that can be made.
-    std::size_t end = 2;
-    for (int part = 0; part < 2 && end < path.size(); ++part) {
-      while (end < path.size() && !IsSeparator(path[end]))
-        ++end;
-      if (end < path.size())
-        ++end;
-    }
-    return end;
+  } else if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+    at = 2;
+    share = true;
   }
+  if (share) {
+    // The server and the share are not folders that can be made.
+    for (int part = 0; part < 2 && at < path.size(); ++part) {
+      while (at < path.size() && !IsSeparator(path[at]))
+        ++at;
+      if (at < path.size())
+        ++at;
+    }
+    return at;
+  }
+  if (path.size() >= at + 2 && path[at + 1] == L':')
+    return at + (path.size() > at + 2 && IsSeparator(path[at + 2]) ? 3 : 2);
   if (at == 0 && !path.empty() && IsSeparator(path[0]))
     return 1;
   return at;

@@ -12,8 +12,9 @@
 
 namespace platform::windows {
 
-// The UTF-16 form of a GB18030 path; nullopt when it is empty or holds a NUL (a W function
-// would read it cut short and reach another file).
+// The UTF-16 form of a GB18030 path, in the extended-length form ("\\?\") when it is too long
+// for the W functions otherwise; nullopt when it is empty or holds a NUL (a W function would
+// read it cut short and reach another file).
 std::optional<std::wstring> WidePath(const Text& path);
 
 // A UTF-16 name as a GB18030 path.

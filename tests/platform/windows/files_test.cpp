@@ -198,6 +198,24 @@ TEST(WindowsFiles, EnsurePrivateFolderMakesMissingFolders) {
   EXPECT_FALSE(platform::EnsurePrivateFolder(""));
 }
 
+// Paths past MAX_PATH go to the system in their extended-length form.
+TEST(WindowsFiles, PathsLongerThanMaxPathWork) {
+  testsupport::TempDir dir;
+  const std::wstring name(80, L'\u6C49');  // 240 bytes in UTF-8, within a Linux name
+  const fs::path folder = dir.path() / name / name / name / name;
+  ASSERT_GT(folder.native().size(), std::size_t{MAX_PATH});
+  ASSERT_TRUE(platform::EnsurePrivateFolder(CorePath(folder)));
+  const Text file = CorePath(folder / L"1.ico");
+  ASSERT_TRUE(platform::ReplaceFileAtomically(file, kContent));
+  const auto opened = ReadableFile::Open(file);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(ReadAll(*opened), kContent);
+  EXPECT_EQ(LookUpPath(file)->size, static_cast<std::int64_t>(kContent.size()));
+  EXPECT_EQ(platform::FolderEntries(CorePath(folder)), std::vector<Text>{"1.ico"});
+  // Dot segments and forward slashes are resolved before the extended-length prefix goes on.
+  EXPECT_TRUE(ReadableFile::Open(CorePath(folder) + "/./../" + CorePath(name) + "/1.ico"));
+}
+
 TEST(WindowsFolders, IconFileLivesInTheTemporaryFolder) {
   wchar_t temp[MAX_PATH + 1] = {};
   ASSERT_GT(::GetTempPathW(MAX_PATH + 1, temp), 0u);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "lookup/http_get.h"
-#include "winsock_server.h"
+#include "support/loopback_server.h"
 
 namespace {
 
@@ -33,18 +33,19 @@ class WinInetTest : public ::testing::Test {
     return lookup::HttpGetBytes(url, *client, limits);
   }
 
-  wintest::WinsockServer server_;
+  testsupport::LoopbackServer server_;
 };
 
 // The same request line and headers as the Linux program sends, and nothing else.
 TEST_F(WinInetTest, SendsTheRequestOfTheLinuxProgram) {
-  server_.Enqueue(wintest::Reply::Send(wintest::HttpResponse("HTTP/1.0 200 OK", "[{}]")));
+  server_.Enqueue(
+      testsupport::ServerReply::Send(testsupport::HttpResponse("HTTP/1.0 200 OK", "[{}]")));
   const std::string target = "/secure/isAnalysised?md5=0123456789abcdef0123456789abcdef&sha1=";
   EXPECT_EQ(AsString(Fetch(server_.Url(target))), "[{}]");
 
   const auto requests = server_.Requests();
   ASSERT_EQ(requests.size(), 1u);
-  auto head = wintest::ParseRequestHead(requests[0]);
+  auto head = testsupport::ParseRequestHead(requests[0]);
   EXPECT_EQ(head.requestLine, "GET " + target + " HTTP/1.0");
   std::sort(head.headerLines.begin(), head.headerLines.end());
   const std::vector<std::string> expected = {"Accept: */*", "Host: " + server_.HostAndPort(),
@@ -60,11 +61,12 @@ struct TargetCase {
 class WinInetTargetTest : public WinInetTest, public ::testing::WithParamInterface<TargetCase> {};
 
 TEST_P(WinInetTargetTest, SendsTheTarget) {
-  server_.Enqueue(wintest::Reply::Send(wintest::HttpResponse("HTTP/1.0 200 OK", "x")));
+  server_.Enqueue(
+      testsupport::ServerReply::Send(testsupport::HttpResponse("HTTP/1.0 200 OK", "x")));
   EXPECT_EQ(AsString(Fetch(server_.Url(GetParam().urlTarget))), "x");
   const auto requests = server_.Requests();
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(wintest::ParseRequestHead(requests[0]).requestLine,
+  EXPECT_EQ(testsupport::ParseRequestHead(requests[0]).requestLine,
             std::string("GET ") + GetParam().sent + " HTTP/1.0");
 }
 
@@ -88,7 +90,7 @@ void PrintTo(const BodyCase& c, std::ostream* os) {
 class WinInetBodyTest : public WinInetTest, public ::testing::WithParamInterface<BodyCase> {};
 
 TEST_P(WinInetBodyTest, ReturnsTheBody) {
-  server_.Enqueue(wintest::Reply::Send(GetParam().reply));
+  server_.Enqueue(testsupport::ServerReply::Send(GetParam().reply));
   EXPECT_EQ(AsString(Fetch(server_.Url("/r"))), GetParam().body);
 }
 
@@ -102,32 +104,37 @@ std::string Filler(std::size_t size) {
 INSTANTIATE_TEST_SUITE_P(
     Replies, WinInetBodyTest,
     ::testing::Values(
-        BodyCase{"ok", wintest::HttpResponse("HTTP/1.0 200 OK", "db_stat\":1}]"), "db_stat\":1}]"},
-        BodyCase{"not_found", wintest::HttpResponse("HTTP/1.0 404 Not Found", "<html>no</html>"),
+        BodyCase{"ok", testsupport::HttpResponse("HTTP/1.0 200 OK", "db_stat\":1}]"),
+                 "db_stat\":1}]"},
+        BodyCase{"not_found",
+                 testsupport::HttpResponse("HTTP/1.0 404 Not Found", "<html>no</html>"),
                  "<html>no</html>"},
-        BodyCase{"server_error", wintest::HttpResponse("HTTP/1.1 500 Oops", "err"), "err"},
-        BodyCase{"empty", wintest::HttpResponse("HTTP/1.0 200 OK", ""), ""},
+        BodyCase{"server_error", testsupport::HttpResponse("HTTP/1.1 500 Oops", "err"), "err"},
+        BodyCase{"empty", testsupport::HttpResponse("HTTP/1.0 200 OK", ""), ""},
         BodyCase{"no_length", "HTTP/1.0 200 OK\r\n\r\n" + Filler(25000), Filler(25000)},
-        BodyCase{"large", wintest::HttpResponse("HTTP/1.0 200 OK", Filler(300000)), Filler(300000)},
+        BodyCase{"large", testsupport::HttpResponse("HTTP/1.0 200 OK", Filler(300000)),
+                 Filler(300000)},
         BodyCase{"cut_short", "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n" + Filler(40),
                  Filler(40)}),
     [](const ::testing::TestParamInfo<BodyCase>& param) { return param.param.name; });
 
 TEST_F(WinInetTest, ReadsTheBodyUpToTheCap) {
-  server_.Enqueue(wintest::Reply::Send(wintest::HttpResponse("HTTP/1.0 200 OK", Filler(5000))));
+  server_.Enqueue(
+      testsupport::ServerReply::Send(testsupport::HttpResponse("HTTP/1.0 200 OK", Filler(5000))));
   platform::HttpLimits limits;
   limits.maxBodyBytes = 1000;
   EXPECT_EQ(AsString(Fetch(server_.Url("/big"), limits)), Filler(1000));
 }
 
 TEST_F(WinInetTest, FollowsARedirectWithTheSameHeaders) {
-  server_.Enqueue(wintest::Reply::Send(
-      wintest::HttpResponse("HTTP/1.0 302 Found", "moved", "Location: /final?x=1\r\n")));
-  server_.Enqueue(wintest::Reply::Send(wintest::HttpResponse("HTTP/1.0 200 OK", "final")));
+  server_.Enqueue(testsupport::ServerReply::Send(
+      testsupport::HttpResponse("HTTP/1.0 302 Found", "moved", "Location: /final?x=1\r\n")));
+  server_.Enqueue(
+      testsupport::ServerReply::Send(testsupport::HttpResponse("HTTP/1.0 200 OK", "final")));
   EXPECT_EQ(AsString(Fetch(server_.Url("/start"))), "final");
   const auto requests = server_.Requests();
   ASSERT_EQ(requests.size(), 2u);
-  auto second = wintest::ParseRequestHead(requests[1]);
+  auto second = testsupport::ParseRequestHead(requests[1]);
   EXPECT_EQ(second.requestLine, "GET /final?x=1 HTTP/1.0");
   std::sort(second.headerLines.begin(), second.headerLines.end());
   const std::vector<std::string> expected = {"Accept: */*", "Host: " + server_.HostAndPort(),
@@ -139,8 +146,8 @@ TEST_F(WinInetTest, GivesUpOnTooManyRedirects) {
   platform::HttpLimits limits;
   limits.maxRedirects = 2;
   for (int i = 0; i < 3; ++i) {
-    server_.Enqueue(wintest::Reply::Send(
-        wintest::HttpResponse("HTTP/1.0 302 Found", "again", "Location: /loop\r\n")));
+    server_.Enqueue(testsupport::ServerReply::Send(
+        testsupport::HttpResponse("HTTP/1.0 302 Found", "again", "Location: /loop\r\n")));
   }
   EXPECT_TRUE(Fetch(server_.Url("/loop"), limits).empty());
   EXPECT_EQ(server_.Requests().size(), 3u);
@@ -149,8 +156,9 @@ TEST_F(WinInetTest, GivesUpOnTooManyRedirects) {
 // An https URL whose server speaks plain HTTP: the TLS handshake fails and nothing of the
 // plain reply is taken for a body.
 TEST_F(WinInetTest, FailedTlsHandshakeGivesEmpty) {
-  wintest::Reply plain = wintest::Reply::Send(wintest::HttpResponse("HTTP/1.0 200 OK", "plain"));
-  plain.readRequest = false;
+  testsupport::ServerReply plain =
+      testsupport::ServerReply::Send(testsupport::HttpResponse("HTTP/1.0 200 OK", "plain"));
+  plain.waitForRequest = false;
   server_.Enqueue(plain);
   const auto start = Clock::now();
   EXPECT_TRUE(Fetch("https://" + server_.HostAndPort() + "/q").empty());
@@ -158,7 +166,7 @@ TEST_F(WinInetTest, FailedTlsHandshakeGivesEmpty) {
 }
 
 TEST_F(WinInetTest, NothingListeningGivesEmpty) {
-  const auto port = wintest::UnusedLoopbackPort();
+  const auto port = testsupport::UnusedLoopbackPort();
   ASSERT_NE(port, 0);
   const auto start = Clock::now();
   EXPECT_TRUE(Fetch("http://127.0.0.1:" + std::to_string(port) + "/q").empty());
@@ -168,9 +176,9 @@ TEST_F(WinInetTest, NothingListeningGivesEmpty) {
 // A server that stops sending: the fetch ends once nothing arrived for the idle time, with
 // what arrived.
 TEST_F(WinInetTest, QuietServerEndsTheFetchAfterTheIdleTime) {
-  wintest::Reply stall;
+  testsupport::ServerReply stall;
   stall.pieces.push_back({milliseconds(0), "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nabc"});
-  stall.stall = true;
+  stall.end = testsupport::ServerReply::End::kStall;
   server_.Enqueue(stall);
   platform::HttpLimits limits;
   limits.idleTimeout = milliseconds(1500);
@@ -185,7 +193,7 @@ TEST_F(WinInetTest, QuietServerEndsTheFetchAfterTheIdleTime) {
 // A server that sends a byte now and then, never quiet for the idle time, is cut off by the
 // overall deadline.
 TEST_F(WinInetTest, TricklingServerEndsTheFetchAtTheDeadline) {
-  wintest::Reply trickle;
+  testsupport::ServerReply trickle;
   trickle.pieces.push_back({milliseconds(0), "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n"});
   for (int i = 0; i < 40; ++i)
     trickle.pieces.push_back({milliseconds(250), "z"});
@@ -206,8 +214,8 @@ TEST_F(WinInetTest, TricklingServerEndsTheFetchAtTheDeadline) {
 // A server that answers the connection but never the request is cut off by the deadline
 // before the idle time passes.
 TEST_F(WinInetTest, SilentServerEndsTheFetchAtTheDeadline) {
-  wintest::Reply silent;
-  silent.stall = true;
+  testsupport::ServerReply silent;
+  silent.end = testsupport::ServerReply::End::kStall;
   server_.Enqueue(silent);
   platform::HttpLimits limits;
   limits.totalTimeout = milliseconds(2000);
