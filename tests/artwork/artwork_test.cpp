@@ -53,8 +53,12 @@ const Embedded kEmbedded[] = {
     {"DefaultIcon.ico", resources::DefaultIcon},
 };
 
+// Files the generator writes that the program does not embed: the Windows program's icon
+// resource, which the resource compiler takes from resources/.
+const char* const kCommittedOnly[] = {"ProgramIcon.ico"};
+
 // Runs the generator program into a fresh folder: every file it writes must equal, byte for
-// byte, the committed file and the copy embedded in the binary.
+// byte, the committed file, and the copy embedded in the binary where there is one.
 TEST(Artwork, GeneratorReproducesTheCommittedAndEmbeddedFiles) {
   testsupport::TempDir out;
   ASSERT_FALSE(out.path().empty());
@@ -63,8 +67,8 @@ TEST(Artwork, GeneratorReproducesTheCommittedAndEmbeddedFiles) {
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   const auto written = std::distance(std::filesystem::directory_iterator(out.path()),
                                      std::filesystem::directory_iterator{});
-  EXPECT_EQ(static_cast<std::size_t>(written), std::size(kEmbedded))
-      << "the generator writes files nobody embeds";
+  EXPECT_EQ(static_cast<std::size_t>(written), std::size(kEmbedded) + std::size(kCommittedOnly))
+      << "the generator writes files nobody uses";
   const std::filesystem::path folder = std::filesystem::path(CHASHA_SOURCE_DIR) / "resources";
   for (const Embedded& e : kEmbedded) {
     SCOPED_TRACE(e.file);
@@ -76,6 +80,14 @@ TEST(Artwork, GeneratorReproducesTheCommittedAndEmbeddedFiles) {
     const Span embedded = e.bytes();
     EXPECT_TRUE(std::equal(embedded.begin(), embedded.end(), committed.begin(), committed.end()))
         << "the embedded copy differs from the file";
+  }
+  for (const char* file : kCommittedOnly) {
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(std::filesystem::exists(out / file));
+    const Bytes made = testsupport::ReadFileBytes(out / file);
+    ASSERT_FALSE(made.empty());
+    EXPECT_TRUE(testsupport::ReadFileBytes(folder / file) == made)
+        << "regenerate with: chasha_artwork resources";
   }
 }
 

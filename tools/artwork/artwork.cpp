@@ -11,7 +11,7 @@ std::vector<ArtworkFile> MakeArtwork() {
       {"CloseButtonHot.jpg", CloseButton(true)},    {"FigureStill.gif", FigureStill()},
       {"WalkingFigure.gif", WalkingFigure()},       {"UnknownVerdict.gif", UnknownVerdict()},
       {"SafeVerdict.gif", SafeVerdict()},           {"VirusVerdict.gif", VirusVerdict()},
-      {"DefaultIcon.ico", DefaultIcon()},
+      {"DefaultIcon.ico", DefaultIcon()},           {"ProgramIcon.ico", ProgramIcon()},
   };
 }
 

@@ -70,4 +70,9 @@ Bytes EncodePng(const RgbaImage& image);
 // One-image icon file: a 24-bit BMP image and its 1-bit AND mask (true = transparent).
 Bytes EncodeIco(const RgbImage& image, const std::vector<bool>& transparent);
 
+// Icon file of several images, in the given order: 32-bit BMP images with straight alpha, each
+// with a 1-bit AND mask that masks the pixels under half covered (for systems without alpha).
+// Every image at most 255 pixels wide and tall.
+Bytes EncodeIcoWithAlpha(const std::vector<RgbaImage>& images);
+
 }  // namespace artwork

@@ -12,6 +12,9 @@ Bytes CloseButton(bool hot);
 Bytes DefaultIcon();
 // The program's icon for desktop menus: DefaultIcon's drawing at `size` pixels, with alpha.
 Bytes AppIconPng(int size);
+// The Windows program's icon resource: DefaultIcon's drawing at 48, 32 and 16 pixels, with
+// alpha, in one icon file.
+Bytes ProgramIcon();
 Bytes FigureStill();
 Bytes WalkingFigure();
 Bytes UnknownVerdict();

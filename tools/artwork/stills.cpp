@@ -111,7 +111,9 @@ Bytes DefaultIcon() {
   return EncodeIco(img, transparent);
 }
 
-Bytes AppIconPng(int size) {
+namespace {
+
+RgbaImage AppIconImage(int size) {
   const Canvas canvas = AppIconCanvas(size);
   RgbaImage img{size, size, {}};
   for (int y = 0; y < size; ++y) {
@@ -122,7 +124,17 @@ Bytes AppIconPng(int size) {
       img.pixels.push_back({c.r, c.g, c.b, static_cast<std::uint8_t>(a * 255 + 0.5)});
     }
   }
-  return EncodePng(img);
+  return img;
+}
+
+}  // namespace
+
+Bytes AppIconPng(int size) {
+  return EncodePng(AppIconImage(size));
+}
+
+Bytes ProgramIcon() {
+  return EncodeIcoWithAlpha({AppIconImage(48), AppIconImage(32), AppIconImage(16)});
 }
 
 }  // namespace artwork

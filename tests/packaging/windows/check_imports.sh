@@ -12,6 +12,8 @@ shift
 system_dlls=" advapi32.dll bcrypt.dll comctl32.dll comdlg32.dll crypt32.dll gdi32.dll imm32.dll
   kernel32.dll msvcrt.dll ntdll.dll ole32.dll oleaut32.dll shell32.dll shlwapi.dll user32.dll
   uxtheme.dll version.dll windowscodecs.dll wininet.dll winmm.dll ws2_32.dll "
+# One space around every name, whatever the lines above are broken at.
+system_dlls=" $(echo $system_dlls) "
 status=0
 for file in "$@"; do
   if ! dump=$("$objdump" -p "$file"); then
