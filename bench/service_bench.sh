@@ -6,8 +6,9 @@
 #     with one connection per request (as the program asks), beside /healthz, which answers a
 #     constant body from the same server: the ceiling of the HTTP layer.
 #   - the in-memory index: its size, its build time at start, and the server's resident memory.
-# Usage: [ROUNDS=n] bench/service_bench.sh [N] [seconds per run]   (builds the default preset
-# first; ROUNDS repeats the four runs, interleaved, and prints their medians)
+# Usage: [ROUNDS=n] [PIN=1] bench/service_bench.sh [N] [seconds per run]   (builds the default
+# preset first; ROUNDS repeats the four runs, interleaved, and prints their medians; PIN=1 keeps
+# the server on the first core and wrk on the second, so that they do not preempt each other)
 # The generated database stays in build/bench-service/ for repeated runs; delete it to redo.
 set -eu
 cd "$(dirname "$0")/.."
@@ -66,7 +67,14 @@ LUA
 done
 
 port=18089
-"$service" serve --db "sqlite:$db" --listen "127.0.0.1:$port" --threads 2 --quiet 2>"$work/serve.err" &
+# With PIN=1 the server runs on core 0 and the load generator on core 1.
+server_cpu=""
+client_cpu=""
+if [ "${PIN:-0}" = 1 ]; then
+  server_cpu="taskset -c 0"
+  client_cpu="taskset -c 1"
+fi
+$server_cpu "$service" serve --db "sqlite:$db" --listen "127.0.0.1:$port" --threads 2 --quiet 2>"$work/serve.err" &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT INT TERM
 for _ in $(seq 100); do
@@ -95,7 +103,7 @@ run() {  # name, wrk arguments...
   # The server's CPU time (user + system) per request: unlike requests per second, it does not
   # move with what else runs on the machine.
   before=$(awk '{print $14 + $15}' "/proc/$pid/stat")
-  wrk -t 2 -c 32 -d "${duration}s" --latency "$@" >"$work/wrk.txt"
+  $client_cpu wrk -t 2 -c 32 -d "${duration}s" --latency "$@" >"$work/wrk.txt"
   after=$(awk '{print $14 + $15}' "/proc/$pid/stat")
   requests=$(awk '/requests in/ {print $1}' "$work/wrk.txt")
   cpu=$(awk -v b="$before" -v a="$after" -v n="$requests" -v hz="$(getconf CLK_TCK)" \
@@ -108,7 +116,11 @@ run() {  # name, wrk arguments...
     "$p50" "$p99" "$cpu" "$errors"
   printf "%s|%s|%s|%s|%s\n" "$name" "$rps" "$p50" "$p99" "$cpu" >>"$work/runs.txt"
 }
-echo "wrk -t 2 -c 32 -d ${duration}s over loopback; server --threads 2 (both on this machine's $(nproc) cores)"
+if [ -n "$server_cpu" ]; then
+  echo "wrk -t 2 -c 32 -d ${duration}s over loopback on core 1; server --threads 2 on core 0"
+else
+  echo "wrk -t 2 -c 32 -d ${duration}s over loopback; server --threads 2 (both on this machine's $(nproc) cores)"
+fi
 for _ in $(seq "$rounds"); do
   run "lookup, keep-alive" -s "$work/lookup.lua" "http://127.0.0.1:$port"
   run "constant /healthz, keep-alive" -s "$work/health.lua" "http://127.0.0.1:$port"

@@ -3,14 +3,22 @@
 namespace reputation {
 namespace {
 
-int DigitValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
+// Digit values by byte, 16 for a byte that is no hexadecimal digit: a digest is parsed
+// without a branch per digit (random digits would mispredict half of them).
+constexpr std::array<std::uint8_t, 256> kDigitValues = [] {
+  std::array<std::uint8_t, 256> values{};
+  values.fill(16);
+  for (int i = 0; i < 10; ++i)
+    values[static_cast<std::size_t>('0' + i)] = static_cast<std::uint8_t>(i);
+  for (int i = 0; i < 6; ++i) {
+    values[static_cast<std::size_t>('a' + i)] = static_cast<std::uint8_t>(10 + i);
+    values[static_cast<std::size_t>('A' + i)] = static_cast<std::uint8_t>(10 + i);
+  }
+  return values;
+}();
+
+std::uint8_t DigitValue(char c) {
+  return kDigitValues[static_cast<unsigned char>(c)];
 }
 
 }  // namespace
@@ -20,13 +28,15 @@ std::optional<std::array<std::uint8_t, N>> ParseHex(std::string_view text) {
   if (text.size() != 2 * N)
     return std::nullopt;
   std::array<std::uint8_t, N> out{};
+  unsigned invalid = 0;
   for (std::size_t i = 0; i < N; ++i) {
-    const int high = DigitValue(text[2 * i]);
-    const int low = DigitValue(text[2 * i + 1]);
-    if (high < 0 || low < 0)
-      return std::nullopt;
-    out[i] = static_cast<std::uint8_t>(high * 16 + low);
+    const std::uint8_t high = DigitValue(text[2 * i]);
+    const std::uint8_t low = DigitValue(text[2 * i + 1]);
+    invalid |= (high | low) & 16u;
+    out[i] = static_cast<std::uint8_t>((high << 4) | (low & 15));
   }
+  if (invalid != 0)
+    return std::nullopt;
   return out;
 }
 

@@ -189,10 +189,14 @@ OpenConnection* OpenConnectionOf(MHD_Connection* connection) {
   return info ? static_cast<OpenConnection*>(info->socket_context) : nullptr;
 }
 
-void* OnRequestLine(void*, const char* uri, MHD_Connection*) {
+void* OnRequestLine(void* cls, const char* uri, MHD_Connection*) {
+  const auto* context = static_cast<const HttpServer::Context*>(cls);
   auto* log = new RequestLog;
-  const char* query = std::strchr(uri, '?');
-  log->path = query ? std::string(uri, static_cast<std::size_t>(query - uri)) : uri;
+  // The texts only the log line needs are kept only when there is a log.
+  if (context->accessLog) {
+    const char* query = std::strchr(uri, '?');
+    log->path = query ? std::string(uri, static_cast<std::size_t>(query - uri)) : uri;
+  }
   return log;
 }
 
@@ -260,7 +264,8 @@ MHD_Result OnRequest(void* cls, MHD_Connection* connection, const char* url, con
     // The head is complete: the request deadline is met.
     if (OpenConnection* open = OpenConnectionOf(connection))
       open->deadline.store(kNoDeadline, std::memory_order_relaxed);
-    log->method = method;
+    if (context->accessLog)
+      log->method = method;
     return MHD_YES;
   }
   // No request to this service has a body: anything uploaded is read and dropped.
@@ -276,7 +281,7 @@ MHD_Result OnRequest(void* cls, MHD_Connection* connection, const char* url, con
   if (path == "/secure/isAnalysised") {
     const char* md5 = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "md5");
     const char* sha1 = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "sha1");
-    if (md5 != nullptr) {
+    if (md5 != nullptr && context->accessLog) {
       log->md5Size = std::min(std::strlen(md5), sizeof log->md5);
       std::memcpy(log->md5, md5, log->md5Size);
     }
@@ -379,7 +384,7 @@ Status HttpServer::Start() {
       threads, MHD_OPTION_CONNECTION_LIMIT, libraryLimit, MHD_OPTION_CONNECTION_TIMEOUT,
       options_.idleTimeoutSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT, options_.connectionMemory,
       MHD_OPTION_LISTENING_ADDRESS_REUSE, 1, MHD_OPTION_LISTEN_BACKLOG_SIZE, 1024,
-      MHD_OPTION_URI_LOG_CALLBACK, &OnRequestLine, nullptr, MHD_OPTION_NOTIFY_COMPLETED,
+      MHD_OPTION_URI_LOG_CALLBACK, &OnRequestLine, context_.get(), MHD_OPTION_NOTIFY_COMPLETED,
       &OnCompleted, context_.get(), MHD_OPTION_NOTIFY_CONNECTION, &OnConnection, context_.get(),
       MHD_OPTION_END);
   if (daemon_ == nullptr) {
