@@ -1,6 +1,5 @@
 #include "presentation/gif_player.h"
 
-#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <utility>
@@ -16,7 +15,6 @@ constexpr int kZeroDelayMs = 50;
 // A pass that finds no frame waits as long as a frame with no delay, so that data without
 // any decodable frame cannot make the worker spin.
 constexpr int kNoFrameMs = kZeroDelayMs;
-constexpr int kStopCheckMs = 10;
 
 bool RestoresUnderneath(std::uint8_t disposal) {
   return disposal == static_cast<std::uint8_t>(imaging::GifDisposal::kRestoreBackground) ||
@@ -31,8 +29,9 @@ std::int64_t SteadyPlayerClock::NowMs() {
       .count();
 }
 
-void SteadyPlayerClock::SleepMs(int ms) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+void SteadyPlayerClock::WaitMs(int ms, std::unique_lock<std::mutex>& lock,
+                               std::condition_variable& wake) {
+  wake.wait_for(lock, std::chrono::milliseconds(ms));
 }
 
 GifPlayer::GifPlayer(Bytes gif, FrameCallback onFrame, std::shared_ptr<PlayerClock> clock)
@@ -61,9 +60,14 @@ bool GifPlayer::Start() {
 }
 
 void GifPlayer::RequestStop() {
-  std::lock_guard lock(mutex_);
-  if (state_ == RunState::kPlaying)
+  {
+    std::lock_guard lock(mutex_);
+    if (state_ != RunState::kPlaying)
+      return;
     state_ = RunState::kStopRequested;
+  }
+  // Wakes the worker from its wait for the next frame.
+  changed_.notify_all();
 }
 
 void GifPlayer::Stop() {
@@ -113,13 +117,12 @@ void GifPlayer::Run(imaging::GifStream stream) {
     if (onFrame_)
       onFrame_(canvas);
 
-    for (;;) {
-      if (StopRequested())
-        break;
+    std::unique_lock lock(mutex_);
+    while (state_ != RunState::kStopRequested) {
       const std::int64_t left = waitMs - (clock_->NowMs() - start);
       if (left <= 0)
         break;
-      clock_->SleepMs(static_cast<int>(std::min<std::int64_t>(left, kStopCheckMs)));
+      clock_->WaitMs(static_cast<int>(left), lock, changed_);
     }
   }
 

@@ -11,7 +11,9 @@
 //   5. draw the frame (transparent pixels leave the canvas as it is);
 //   6. call the frame callback with the canvas;
 //   7. wait until the frame's delay has passed since the start time: 10 ms per hundredth of a
-//      second, 50 ms for a delay of 0; while waiting, look every 10 ms for a stop request.
+//      second, 50 ms for a delay of 0; a stop request ends the wait at once. (The worker sleeps
+//      through the whole delay instead of waking every 10 ms to look for a request: the
+//      request wakes it, so it is seen sooner and a still window costs no wake-ups.)
 // The canvas starts opaque white. A pass that finds no frame (damaged data) shows the canvas
 // unchanged and waits 50 ms, so data without a decodable frame never spins the processor.
 #pragma once
@@ -35,15 +37,17 @@ class PlayerClock {
   virtual ~PlayerClock() = default;
   // Milliseconds from some fixed point; never goes backwards.
   virtual std::int64_t NowMs() = 0;
-  // Sleeps about `ms` milliseconds (ms > 0).
-  virtual void SleepMs(int ms) = 0;
+  // Waits until about `ms` milliseconds (ms > 0) have passed or `wake` is notified, whichever
+  // comes first. `lock` holds the mutex that `wake` is used with, on entry and on return.
+  virtual void WaitMs(int ms, std::unique_lock<std::mutex>& lock,
+                      std::condition_variable& wake) = 0;
 };
 
-// The real clock: std::chrono::steady_clock and std::this_thread::sleep_for.
+// The real clock: std::chrono::steady_clock and a timed wait on the condition variable.
 class SteadyPlayerClock : public PlayerClock {
  public:
   std::int64_t NowMs() override;
-  void SleepMs(int ms) override;
+  void WaitMs(int ms, std::unique_lock<std::mutex>& lock, std::condition_variable& wake) override;
 };
 
 class GifPlayer {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -33,25 +34,38 @@ const Pixel kRed = Colour(1);
 const Pixel kGreen = Colour(2);
 const Pixel kBlue = Colour(3);
 
-// Fake time: sleeping advances it at once. When a pause time is set, the sleep that reaches
-// it blocks until Resume(), so a test can act while the player is mid-wait.
+// Fake time: a wait advances it at once. When a pause time is set, a wait that would pass it
+// stops there and blocks until Resume() (with the player's lock released, as a real wait
+// releases it), so a test can act while the player is mid-wait.
 class FakeClock : public PlayerClock {
  public:
   std::int64_t NowMs() override {
     std::lock_guard lock(mutex_);
     return now_;
   }
-  void SleepMs(int ms) override {
-    std::unique_lock lock(mutex_);
+  void WaitMs(int ms, std::unique_lock<std::mutex>& playerLock,
+              std::condition_variable& /*wake*/) override {
     EXPECT_GT(ms, 0);
-    EXPECT_LE(ms, 10) << "a stop request must be looked at every 10 ms";
-    now_ += ms;
-    if (pauseAt_ && now_ >= *pauseAt_) {
-      paused_ = true;
-      changed_.notify_all();
-      changed_.wait(lock, [this] { return !pauseAt_; });
-      paused_ = false;
+    playerLock.unlock();
+    {
+      std::unique_lock lock(mutex_);
+      ++waits_;
+      if (pauseAt_ && now_ + ms >= *pauseAt_) {
+        now_ = std::max(now_, *pauseAt_);
+        paused_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return !pauseAt_; });
+        paused_ = false;
+      } else {
+        now_ += ms;
+      }
     }
+    playerLock.lock();
+  }
+  // How many waits the player has made.
+  int waits() {
+    std::lock_guard lock(mutex_);
+    return waits_;
   }
   // Time that passes outside a sleep, as drawing takes.
   void Advance(std::int64_t ms) {
@@ -78,6 +92,7 @@ class FakeClock : public PlayerClock {
   std::int64_t now_ = 0;
   std::optional<std::int64_t> pauseAt_;
   bool paused_ = false;
+  int waits_ = 0;
 };
 
 // What the frame callback saw: the fake time of each call and a copy of the canvas.
@@ -303,7 +318,7 @@ TEST(GifPlayer, DamagedDataShowsTheCanvasUnchangedAndNeverSpins) {
   }
 }
 
-TEST(GifPlayer, StopDuringALongDelayReturnsWithinTenMilliseconds) {
+TEST(GifPlayer, StopDuringALongDelayEndsTheWaitAtOnce) {
   const Bytes gif = GifWriter(1, 1, kPalette)
                         .Control(1, 1000)  // 10 s
                         .Image(Solid(0, 0, 1, 1, 1))
@@ -323,7 +338,9 @@ TEST(GifPlayer, StopDuringALongDelayReturnsWithinTenMilliseconds) {
   clock->Resume();
   player.Stop();
   EXPECT_EQ(player.state(), GifPlayer::RunState::kStopped);
-  EXPECT_LE(clock->NowMs(), 4003 + 10);
+  EXPECT_EQ(clock->NowMs(), 4003) << "no more waiting after the stop request";
+  // The 10-second delay was one wait, not a wake-up every few milliseconds.
+  EXPECT_EQ(clock->waits(), 1);
   player.Stop();  // again: nothing to wait for
   EXPECT_EQ(player.state(), GifPlayer::RunState::kStopped);
 }
@@ -406,6 +423,27 @@ TEST(GifPlayer, PlaysOnRealTimeAndTheDestructorStopsIt) {
     EXPECT_GE(shown[5].atMs - shown[0].atMs, 44);
   }
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+}
+
+// On the real clock a stop request wakes the worker out of a 10-second delay: the wait is
+// woken, not polled and not slept through.
+TEST(GifPlayer, StopOnRealTimeWakesTheWorkerOutOfALongDelay) {
+  const Bytes gif = GifWriter(1, 1, kPalette)
+                        .Control(1, 1000)
+                        .Image(Solid(0, 0, 1, 1, 1))
+                        .Control(1, 1000)
+                        .Image(Solid(0, 0, 1, 1, 2))
+                        .Trailer()
+                        .bytes();
+  auto clock = std::make_shared<SteadyPlayerClock>();
+  Recorder recorder(clock, 1);
+  GifPlayer player(gif, recorder.Callback(), clock);
+  ASSERT_TRUE(player.Start());
+  ASSERT_EQ(recorder.WaitForAll().size(), 1u);
+  const auto before = std::chrono::steady_clock::now();
+  player.Stop();
+  EXPECT_EQ(player.state(), GifPlayer::RunState::kStopped);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
 }
 
 }  // namespace
