@@ -318,14 +318,19 @@ TEST(GifPlayer, DamagedDataShowsTheCanvasUnchangedAndNeverSpins) {
   }
 }
 
+// A red frame, then a green one, each shown for `delay` hundredths of a second.
+Bytes RedThenGreen(int delay) {
+  return GifWriter(1, 1, kPalette)
+      .Control(1, delay)
+      .Image(Solid(0, 0, 1, 1, 1))
+      .Control(1, delay)
+      .Image(Solid(0, 0, 1, 1, 2))
+      .Trailer()
+      .bytes();
+}
+
 TEST(GifPlayer, StopDuringALongDelayEndsTheWaitAtOnce) {
-  const Bytes gif = GifWriter(1, 1, kPalette)
-                        .Control(1, 1000)  // 10 s
-                        .Image(Solid(0, 0, 1, 1, 1))
-                        .Control(1, 1000)
-                        .Image(Solid(0, 0, 1, 1, 2))
-                        .Trailer()
-                        .bytes();
+  const Bytes gif = RedThenGreen(1000);  // 10 s a frame
   auto clock = std::make_shared<FakeClock>();
   Recorder recorder(clock, 100);
   GifPlayer player(gif, recorder.Callback(), clock);
@@ -403,13 +408,7 @@ TEST(GifPlayer, RefusesBytesThatAreNotAGif) {
 }
 
 TEST(GifPlayer, PlaysOnRealTimeAndTheDestructorStopsIt) {
-  const Bytes gif = GifWriter(1, 1, kPalette)
-                        .Control(1, 1)
-                        .Image(Solid(0, 0, 1, 1, 1))
-                        .Control(1, 1)
-                        .Image(Solid(0, 0, 1, 1, 2))
-                        .Trailer()
-                        .bytes();
+  const Bytes gif = RedThenGreen(1);
   auto clock = std::make_shared<SteadyPlayerClock>();
   Recorder recorder(clock, 6);
   const auto before = std::chrono::steady_clock::now();
@@ -428,13 +427,7 @@ TEST(GifPlayer, PlaysOnRealTimeAndTheDestructorStopsIt) {
 // On the real clock a stop request wakes the worker out of a 10-second delay: the wait is
 // woken, not polled and not slept through.
 TEST(GifPlayer, StopOnRealTimeWakesTheWorkerOutOfALongDelay) {
-  const Bytes gif = GifWriter(1, 1, kPalette)
-                        .Control(1, 1000)
-                        .Image(Solid(0, 0, 1, 1, 1))
-                        .Control(1, 1000)
-                        .Image(Solid(0, 0, 1, 1, 2))
-                        .Trailer()
-                        .bytes();
+  const Bytes gif = RedThenGreen(1000);  // 10 s a frame
   auto clock = std::make_shared<SteadyPlayerClock>();
   Recorder recorder(clock, 1);
   GifPlayer player(gif, recorder.Callback(), clock);
