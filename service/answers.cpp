@@ -71,10 +71,23 @@ std::string HtmlEscape(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// Makes `answer` the JSON error object for `status`, reusing its body's memory.
+void SetError(Answer& answer, unsigned status, std::string_view message) {
+  answer.status = status;
+  answer.contentType = "application/json";
+  answer.verdict = "";
+  answer.body.assign("{\"error\":\"");
+  AppendJsonEscaped(answer.body, message);
+  answer.body += "\"}";
+}
+
+}  // namespace
+
 Answer ErrorAnswer(unsigned status, std::string_view message) {
   Answer answer;
-  answer.status = status;
-  answer.body = "{\"error\":\"" + JsonEscape(message) + "\"}";
+  SetError(answer, status, message);
   return answer;
 }
 
@@ -92,22 +105,20 @@ void AppendHex(std::string& out, const Md5& md5) {
   }
 }
 
-Answer UnknownAnswer(const Md5& md5) {
-  Answer answer;
-  answer.body.reserve(kKnownHead.size() + 32 + kUnknownTail.size());
+void SetUnknown(Answer& answer, const Md5& md5) {
   answer.body += kKnownHead;
   AppendHex(answer.body, md5);
   answer.body += kUnknownTail;
   answer.verdict = "unknown";
-  return answer;
 }
 
 // The reply from the in-memory index: its pieces are formatted already.
-Answer IndexAnswer(const DigestIndex& index, const Md5& md5) {
+void SetFromIndex(Answer& answer, const DigestIndex& index, const Md5& md5) {
   DigestIndex::Hit hit;
-  if (!index.Find(md5, hit))
-    return UnknownAnswer(md5);
-  Answer answer;
+  if (!index.Find(md5, hit)) {
+    SetUnknown(answer, md5);
+    return;
+  }
   answer.body.reserve(kKnownHead.size() + 32 + kNameKey.size() + hit.escapedName.size() +
                       hit.tail.size());
   answer.body += kKnownHead;
@@ -116,40 +127,40 @@ Answer IndexAnswer(const DigestIndex& index, const Md5& md5) {
   answer.body += hit.escapedName;
   answer.body += hit.tail;
   answer.verdict = hit.verdict == Verdict::kGood ? "good" : "bad";
-  return answer;
 }
 
 }  // namespace
 
-Answer LookupAnswer(Store& store, const LiveIndex* index, const char* md5Text,
-                    const char* sha1Text) {
+void LookupAnswer(Store& store, const LiveIndex* index, const char* md5Text, const char* sha1Text,
+                  Answer& answer) {
+  answer.status = 200;
+  answer.contentType = "application/json";
+  answer.verdict = "";
+  answer.body.clear();
   if (md5Text == nullptr)
-    return ErrorAnswer(400, "the query needs md5=<32 hexadecimal digits>");
+    return SetError(answer, 400, "the query needs md5=<32 hexadecimal digits>");
   const auto md5 = ParseHex<16>(md5Text);
   if (!md5)
-    return ErrorAnswer(400, "md5 must be 32 hexadecimal digits");
-  if (sha1Text != nullptr && *sha1Text != '\0' && !ParseHex<20>(sha1Text)) {
-    return ErrorAnswer(400, "sha1 must be empty or 40 hexadecimal digits");
-  }
+    return SetError(answer, 400, "md5 must be 32 hexadecimal digits");
+  if (sha1Text != nullptr && *sha1Text != '\0' && !ParseHex<20>(sha1Text))
+    return SetError(answer, 400, "sha1 must be empty or 40 hexadecimal digits");
   if (index != nullptr) {
     const LiveIndex::Pin pin(*index);
     if (const DigestIndex* digests = pin.get())
-      return IndexAnswer(*digests, *md5);
+      return SetFromIndex(answer, *digests, *md5);
   }
   const LookupResult result = store.Lookup(*md5);
   switch (result.kind) {
-    case LookupResult::Kind::kError: {
-      Answer answer = ErrorAnswer(503, "the reputation database is not available");
+    case LookupResult::Kind::kError:
+      SetError(answer, 503, "the reputation database is not available");
       answer.verdict = "error";
-      return answer;
-    }
+      return;
     case LookupResult::Kind::kUnknown:
-      return UnknownAnswer(*md5);
+      return SetUnknown(answer, *md5);
     case LookupResult::Kind::kFound:
       break;
   }
   const bool good = result.record.verdict == Verdict::kGood;
-  Answer answer;
   answer.body += kKnownHead;
   AppendHex(answer.body, *md5);
   answer.body += kNameKey;
@@ -158,6 +169,11 @@ Answer LookupAnswer(Store& store, const LiveIndex* index, const char* md5Text,
   AppendJsonEscaped(answer.body, result.record.source);
   answer.body += good ? "\",\"db_stat\":2}]" : "\",\"db_stat\":3}]";
   answer.verdict = good ? "good" : "bad";
+}
+
+Answer LookupAnswer(Store& store, const LiveIndex* index, const char* md5, const char* sha1) {
+  Answer answer;
+  LookupAnswer(store, index, md5, sha1, answer);
   return answer;
 }
 

@@ -28,6 +28,10 @@ struct Answer {
 // The digest is looked up in `index` when it has a current index, else in the store; both
 // give the same bytes.
 Answer LookupAnswer(Store& store, const LiveIndex* index, const char* md5, const char* sha1);
+// The same reply written into `answer`, whose body's memory is reused: the server keeps one
+// answer per connection, so a lookup allocates nothing once the connection has answered one.
+void LookupAnswer(Store& store, const LiveIndex* index, const char* md5, const char* sha1,
+                  Answer& answer);
 
 // The page at "/": what chasha is, how to point it at this service, what the service knows.
 Answer HintPageAnswer(Store& store);

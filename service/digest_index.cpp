@@ -54,21 +54,27 @@ std::size_t DigestIndexCapacityFor(std::int64_t records) {
   return n + n / 3 + 16;
 }
 
-std::size_t DigestIndex::Home(const Md5& md5) const {
-  return Scale(HashOf(md5.data()), capacity_);
+std::size_t DigestIndex::Home(const std::uint8_t* md5) const {
+  return Scale(HashOf(md5), capacity_);
 }
 
 bool DigestIndex::Find(const Md5& md5, Hit& hit) const {
-  std::size_t i = Home(md5);
+  std::size_t i = Home(md5.data());
   for (;;) {
     const Slot& slot = slots_[i];
-    if (slot.record == 0)
+    if (slot.tail == 0)
       return false;
     if (std::memcmp(slot.md5, md5.data(), 16) == 0) {
-      const char* record = chunks_[slot.record >> kChunkBits] + (slot.record & (kChunkSize - 1));
-      const Tail& tail = tails_[GetVarint(record)];
-      const auto nameSize = static_cast<std::size_t>(GetVarint(record));
-      hit.escapedName = std::string_view(record, nameSize);
+      if (slot.nameSize != kFarName) {
+        hit.escapedName = std::string_view(slot.name, slot.nameSize);
+      } else {
+        std::uint32_t reference;
+        std::memcpy(&reference, slot.name, sizeof reference);
+        const char* record = chunks_[reference >> kChunkBits] + (reference & (kChunkSize - 1));
+        const auto nameSize = static_cast<std::size_t>(GetVarint(record));
+        hit.escapedName = std::string_view(record, nameSize);
+      }
+      const Tail& tail = tails_[slot.tail - 1];
       hit.tail = tail.text;
       hit.verdict = tail.verdict;
       return true;
@@ -112,26 +118,21 @@ bool DigestIndexBuilder::Grow(std::size_t capacity) {
   index.slots_ = static_cast<DigestIndex::Slot*>(index.slotMemory_.data());
   index.capacity_ = capacity;
   for (std::size_t i = 0; i < oldCapacity; ++i) {
-    if (old[i].record != 0) {
-      Md5 md5;
-      std::memcpy(md5.data(), old[i].md5, 16);
-      Place(md5, old[i].record);
-    }
+    DigestIndex::Slot* slot;
+    if (old[i].tail != 0 && Claim(old[i].md5, slot))
+      *slot = old[i];
   }
   return true;
 }
 
-bool DigestIndexBuilder::Place(const Md5& md5, std::uint32_t record) {
+bool DigestIndexBuilder::Claim(const std::uint8_t* md5, DigestIndex::Slot*& slot) {
   DigestIndex& index = *index_;
   std::size_t i = index.Home(md5);
   for (;;) {
-    DigestIndex::Slot& slot = index.slots_[i];
-    if (slot.record == 0) {
-      std::memcpy(slot.md5, md5.data(), 16);
-      slot.record = record;
+    slot = &index.slots_[i];
+    if (slot->tail == 0)
       return true;
-    }
-    if (std::memcmp(slot.md5, md5.data(), 16) == 0)
+    if (std::memcmp(slot->md5, md5, 16) == 0)
       return false;
     if (++i == index.capacity_)
       i = 0;
@@ -168,12 +169,32 @@ bool DigestIndexBuilder::Add(const Md5& md5, Verdict verdict, std::string_view n
       !Grow(2 * index.capacity_ + 16)) {
     return false;
   }
-  const std::uint32_t tail = TailOf(verdict, source);
+  DigestIndex::Slot* slot;
+  if (!Claim(md5.data(), slot))
+    return true;  // already held: the first record stays
   scratch_.clear();
   AppendJsonEscaped(scratch_, name);
-  const std::size_t recordSize = 2 * kMaxVarint + scratch_.size();
+  if (scratch_.size() <= DigestIndex::kInlineName) {
+    slot->nameSize = static_cast<std::uint8_t>(scratch_.size());
+    std::memcpy(slot->name, scratch_.data(), scratch_.size());
+  } else {
+    std::uint32_t reference;
+    if (!AddFarName(scratch_, reference))
+      return false;
+    slot->nameSize = DigestIndex::kFarName;
+    std::memcpy(slot->name, &reference, sizeof reference);
+  }
+  std::memcpy(slot->md5, md5.data(), 16);
+  // Filled last: a slot is taken once its tail is set.
+  slot->tail = TailOf(verdict, source) + 1;
+  ++index.size_;
+  return true;
+}
 
-  // Room in the last chunk, or a new chunk: a normal one, or one of its own for a record too
+bool DigestIndexBuilder::AddFarName(std::string_view escaped, std::uint32_t& reference) {
+  DigestIndex& index = *index_;
+  const std::size_t recordSize = kMaxVarint + escaped.size();
+  // Room in the last chunk, or a new chunk: a normal one, or one of its own for a name too
   // long for a normal chunk (placed at its start, where its reference fits).
   constexpr std::size_t kMaxChunks = std::size_t{1} << (32 - DigestIndex::kChunkBits);
   const auto addChunk = [&](std::size_t size) {
@@ -188,32 +209,21 @@ bool DigestIndexBuilder::Add(const Md5& md5, Verdict verdict, std::string_view n
     index.lastChunkUsed_ = 0;
     return true;
   };
-  if (index.chunks_.empty()) {
-    if (!addChunk(DigestIndex::kChunkSize))
-      return false;
-    // Offset 0 of the first chunk is never a record: reference 0 marks an empty slot.
-    index.lastChunkUsed_ = 1;
-  }
-  if (index.lastChunkUsed_ + recordSize > DigestIndex::kChunkSize &&
+  if ((index.chunks_.empty() || index.lastChunkUsed_ + recordSize > DigestIndex::kChunkSize) &&
       !addChunk(std::max(recordSize, DigestIndex::kChunkSize))) {
     return false;
   }
   const std::size_t chunk = index.chunks_.size() - 1;
   char* start = index.chunks_[chunk] + index.lastChunkUsed_;
   char* out = start;
-  PutVarint(out, tail);
-  PutVarint(out, scratch_.size());
-  std::memcpy(out, scratch_.data(), scratch_.size());
-  out += scratch_.size();
-  const auto reference =
-      static_cast<std::uint32_t>((chunk << DigestIndex::kChunkBits) | index.lastChunkUsed_);
-  if (!Place(md5, reference))
-    return true;  // already held: the record written above stays unused
+  PutVarint(out, escaped.size());
+  std::memcpy(out, escaped.data(), escaped.size());
+  out += escaped.size();
+  reference = static_cast<std::uint32_t>((chunk << DigestIndex::kChunkBits) | index.lastChunkUsed_);
   index.lastChunkUsed_ += static_cast<std::size_t>(out - start);
-  // An oversized record fills its chunk: the next record starts a new one.
+  // An oversized name fills its chunk: the next name starts a new one.
   if (index.lastChunkUsed_ > DigestIndex::kChunkSize)
     index.lastChunkUsed_ = DigestIndex::kChunkSize;
-  ++index.size_;
   return true;
 }
 

@@ -1,11 +1,14 @@
 // An in-memory index of every digest in the store, for lookups that cost a few memory reads.
 //
 // An open-addressing hash table with linear probing, keyed by the 16 bytes of the MD5. Each
-// slot holds the digest and a 32-bit reference into an arena of records; a record is the number
-// of its answer tail and the JSON-escaped name. Answer tails are interned per (source, verdict):
-// the JSON text `","source":"...","db_stat":N}]` that ends every known answer, so a known
-// answer is written by copying three pieces. The index is immutable once built, and safe to
-// read from any number of threads.
+// 48-byte slot holds the digest, the number of its answer tail and its JSON-escaped name when
+// the name is short (as virus names and most file names are); a longer name lives in an arena
+// and the slot holds its reference. So a lookup of a digest with a short name reads one slot,
+// one or two adjacent cache lines, instead of a slot and then a record elsewhere: under load
+// these reads miss the caches, and a second, dependent miss costs as much as the first. Answer
+// tails are interned per (source, verdict): the JSON text `","source":"...","db_stat":N}]` that
+// ends every known answer, so a known answer is written by copying three pieces. The index is
+// immutable once built, and safe to read from any number of threads.
 #pragma once
 
 #include <cstddef>
@@ -33,7 +36,7 @@ class DigestIndex {
   bool Find(const Md5& md5, Hit& hit) const;
 
   std::int64_t size() const { return size_; }
-  // Bytes the index holds: slots, records and tails.
+  // Bytes the index holds: slots, long names and tails.
   std::size_t memoryBytes() const;
   // The store's change mark the index was built at.
   std::uint64_t mark() const { return mark_; }
@@ -41,20 +44,27 @@ class DigestIndex {
  private:
   friend class DigestIndexBuilder;
 
+  // The longest escaped name kept in a slot.
+  static constexpr std::size_t kInlineName = 27;
+  static constexpr std::uint8_t kFarName = 0xFF;
+
   struct Slot {
     std::uint8_t md5[16];
-    std::uint32_t record;  // 0: the slot is empty
+    std::uint32_t tail;        // the tail's number + 1; 0: the slot is empty
+    std::uint8_t nameSize;     // kFarName: `name` starts with the arena reference of the name
+    char name[kInlineName];
   };
+  static_assert(sizeof(Slot) == 48);
   struct Tail {
     std::string text;
     Verdict verdict;
   };
 
-  // Arena chunks: a record never straddles two.
+  // Arena chunks for long names: a name never straddles two.
   static constexpr unsigned kChunkBits = 22;
   static constexpr std::size_t kChunkSize = std::size_t{1} << kChunkBits;
 
-  std::size_t Home(const Md5& md5) const;
+  std::size_t Home(const std::uint8_t* md5) const;
 
   LargeBuffer slotMemory_;
   Slot* slots_ = nullptr;
@@ -77,7 +87,7 @@ class DigestIndexBuilder {
   // Sizes the table for `records` records; false when the table alone is over the limit.
   bool Reserve(std::int64_t records);
   // Adds a record (a digest added twice keeps its first record). False when the index would go
-  // over the memory limit or past what 32-bit record references reach.
+  // over the memory limit or past what 32-bit arena references reach.
   bool Add(const Md5& md5, Verdict verdict, std::string_view name, std::string_view source);
 
   // The bytes the index holds so far.
@@ -90,7 +100,10 @@ class DigestIndexBuilder {
  private:
   bool Grow(std::size_t capacity);
   std::uint32_t TailOf(Verdict verdict, std::string_view source);
-  bool Place(const Md5& md5, std::uint32_t record);
+  // Finds the slot for `md5`: an empty one, or the one that holds it already (then false).
+  bool Claim(const std::uint8_t* md5, DigestIndex::Slot*& slot);
+  // Stores an escaped name longer than a slot holds; its arena reference in `reference`.
+  bool AddFarName(std::string_view escaped, std::uint32_t& reference);
 
   std::size_t limit_;
   std::unique_ptr<DigestIndex> index_;

@@ -37,6 +37,9 @@ struct OpenConnection {
   int fd = -1;
   // When the connection must have delivered its next request head (Clock ticks).
   std::atomic<std::int64_t> deadline{kNoDeadline};
+  // The lookup reply being sent. The library serves a connection's requests one after another,
+  // so the reply is sent from here without a copy, and its memory serves the next one.
+  Answer reply;
 };
 
 }  // namespace
@@ -228,9 +231,12 @@ void OnCompleted(void* cls, MHD_Connection* connection, void** requestContext,
   delete log;
 }
 
-MHD_Result Queue(MHD_Connection* connection, RequestLog* log, const Answer& answer) {
+// Queues `answer`; a `lasting` one stays unchanged until the reply is sent and is not copied.
+MHD_Result Queue(MHD_Connection* connection, RequestLog* log, const Answer& answer,
+                 bool lasting = false) {
   MHD_Response* response = MHD_create_response_from_buffer(
-      answer.body.size(), const_cast<char*>(answer.body.data()), MHD_RESPMEM_MUST_COPY);
+      answer.body.size(), const_cast<char*>(answer.body.data()),
+      lasting ? MHD_RESPMEM_PERSISTENT : MHD_RESPMEM_MUST_COPY);
   if (response == nullptr)
     return MHD_NO;
   MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, answer.contentType);
@@ -284,6 +290,10 @@ MHD_Result OnRequest(void* cls, MHD_Connection* connection, const char* url, con
     if (md5 != nullptr && context->accessLog) {
       log->md5Size = std::min(std::strlen(md5), sizeof log->md5);
       std::memcpy(log->md5, md5, log->md5Size);
+    }
+    if (OpenConnection* open = OpenConnectionOf(connection)) {
+      LookupAnswer(*context->store, context->index, md5, sha1, open->reply);
+      return Queue(connection, log, open->reply, true);
     }
     return Queue(connection, log, LookupAnswer(*context->store, context->index, md5, sha1));
   }

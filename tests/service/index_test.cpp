@@ -119,17 +119,58 @@ TEST(DigestIndexTest, FindsWhatWasAddedAndNothingElse) {
   }
 }
 
+// Short names live in their slots, longer ones in the arena: names around the edge, counted
+// after escaping, come back byte for byte, and only the long ones take arena memory.
+TEST(DigestIndexTest, NamesOnBothSidesOfTheSlotsRoomComeBackWhole) {
+  const struct {
+    std::string name;
+    std::string escaped;
+    bool inSlot;
+  } kCases[] = {
+      {"", "", true},
+      {std::string(26, 'a'), std::string(26, 'a'), true},
+      {std::string(27, 'b'), std::string(27, 'b'), true},
+      {std::string(28, 'c'), std::string(28, 'c'), false},
+      {std::string(26, 'd') + "\"", std::string(26, 'd') + "\\\"", false},
+      {std::string(25, 'e') + "\"", std::string(25, 'e') + "\\\"", true},
+      {"\xe6\xa0\xb7\xe6\x9c\xac\xe6\xa0\xb7\xe6\x9c\xac\xe6\xa0\xb7\xe6\x9c\xac.exe",
+       "\xe6\xa0\xb7\xe6\x9c\xac\xe6\xa0\xb7\xe6\x9c\xac\xe6\xa0\xb7\xe6\x9c\xac.exe", true},
+      {"\x01" + std::string(22, 'f'), "\\u0001" + std::string(22, 'f'), false},
+  };
+  for (const auto& c : kCases) {
+    DigestIndexBuilder builder(std::size_t{64} << 20);
+    ASSERT_TRUE(builder.Reserve(4));
+    const std::size_t before = builder.memoryBytes();
+    ASSERT_TRUE(builder.Add(CountingDigest(7, false), Verdict::kGood, c.name, "src"));
+    // A long name's arena chunk is megabytes; the answer tail the record adds is a few bytes.
+    EXPECT_EQ(builder.memoryBytes() - before < (std::size_t{1} << 20), c.inSlot) << c.escaped;
+    const auto index = builder.Finish(1);
+    DigestIndex::Hit hit;
+    ASSERT_TRUE(index->Find(CountingDigest(7, false), hit));
+    EXPECT_EQ(hit.escapedName, c.escaped);
+    EXPECT_EQ(hit.verdict, Verdict::kGood);
+  }
+}
+
 TEST(DigestIndexTest, RefusesToGrowPastTheMemoryLimit) {
-  // The first arena chunk (4 MiB) does not fit in 1 MiB; the table for a million records does
-  // not fit in 16 MiB.
+  // A short name fits in 1 MiB; the first arena chunk (4 MiB), which a long name needs, does
+  // not. The table for a million records does not fit in 16 MiB.
   DigestIndexBuilder small(std::size_t{1} << 20);
   ASSERT_TRUE(small.Reserve(10));
-  EXPECT_FALSE(small.Add(CountingDigest(1, false), Verdict::kBad, "x", "y"));
+  EXPECT_TRUE(small.Add(CountingDigest(1, false), Verdict::kBad, "x", "y"));
+  EXPECT_FALSE(small.Add(CountingDigest(2, false), Verdict::kBad, std::string(40, 'x'), "y"));
+  EXPECT_EQ(small.size(), 1);
+  EXPECT_LE(small.memoryBytes(), std::size_t{1} << 20);
   DigestIndexBuilder medium(std::size_t{16} << 20);
   EXPECT_FALSE(medium.Reserve(1000000));
   ASSERT_TRUE(medium.Reserve(1000));
   EXPECT_TRUE(medium.Add(CountingDigest(1, false), Verdict::kBad, "x", "y"));
   EXPECT_LE(medium.memoryBytes(), std::size_t{16} << 20);
+  // After a refused add the index still finds what it took, and not the refused digest.
+  const auto index = small.Finish(1);
+  DigestIndex::Hit hit;
+  EXPECT_TRUE(index->Find(CountingDigest(1, false), hit));
+  EXPECT_FALSE(index->Find(CountingDigest(2, false), hit));
 }
 
 // A store with the fixture, and a LiveIndex over it.

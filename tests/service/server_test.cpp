@@ -151,15 +151,29 @@ TEST_F(ServerTest, ServerWithTheIndexRepliesAsOneWithout) {
   }
 }
 
+// A connection's replies share one buffer: each reply must still come out whole, also when
+// the requests arrive together and a short reply follows a long one.
 TEST_F(ServerTest, KeepsHttp11ConnectionsOpenAndClosesHttp10Ones) {
+  const std::vector<std::string> md5s = {kTricky, kGood, kUnknown, kBad, kTricky, "xyz"};
+  std::vector<std::string> expected;
+  for (const std::string& md5 : md5s)
+    expected.push_back(Get(port_, "/secure/isAnalysised?md5=" + md5 + "&sha1=").body);
+  const auto request = [](const std::string& md5) {
+    return "GET /secure/isAnalysised?md5=" + md5 + "&sha1= HTTP/1.1\r\nHost: x\r\n\r\n";
+  };
   RawConnection keep(port_);
-  for (const std::string& md5 : {kGood, kBad, kUnknown}) {
-    ASSERT_TRUE(
-        keep.Send("GET /secure/isAnalysised?md5=" + md5 + "&sha1= HTTP/1.1\r\nHost: x\r\n\r\n"));
+  for (std::size_t i = 0; i < md5s.size(); ++i) {
+    ASSERT_TRUE(keep.Send(request(md5s[i])));
     const Reply reply = servicetest::ParseReply(keep.ReadResponse());
-    EXPECT_EQ(reply.status, 200);
-    EXPECT_NE(reply.body.find(md5), std::string::npos);
+    EXPECT_EQ(reply.status, md5s[i] == "xyz" ? 400 : 200);
+    EXPECT_EQ(reply.body, expected[i]) << md5s[i];
   }
+  std::string pipelined;
+  for (const std::string& md5 : md5s)
+    pipelined += request(md5);
+  ASSERT_TRUE(keep.Send(pipelined));
+  for (std::size_t i = 0; i < md5s.size(); ++i)
+    EXPECT_EQ(servicetest::ParseReply(keep.ReadResponse()).body, expected[i]) << md5s[i];
   RawConnection once(port_);
   ASSERT_TRUE(once.Send("GET /secure/isAnalysised?md5=" + kGood + "&sha1= HTTP/1.0\r\n\r\n"));
   std::string received;
