@@ -50,8 +50,8 @@ class DigestIndex {
 
   struct Slot {
     std::uint8_t md5[16];
-    std::uint32_t tail;        // the tail's number + 1; 0: the slot is empty
-    std::uint8_t nameSize;     // kFarName: `name` starts with the arena reference of the name
+    std::uint32_t tail;     // the tail's number + 1; 0: the slot is empty
+    std::uint8_t nameSize;  // kFarName: `name` starts with the arena reference of the name
     char name[kInlineName];
   };
   static_assert(sizeof(Slot) == 48);

@@ -234,9 +234,9 @@ void OnCompleted(void* cls, MHD_Connection* connection, void** requestContext,
 // Queues `answer`; a `lasting` one stays unchanged until the reply is sent and is not copied.
 MHD_Result Queue(MHD_Connection* connection, RequestLog* log, const Answer& answer,
                  bool lasting = false) {
-  MHD_Response* response = MHD_create_response_from_buffer(
-      answer.body.size(), const_cast<char*>(answer.body.data()),
-      lasting ? MHD_RESPMEM_PERSISTENT : MHD_RESPMEM_MUST_COPY);
+  MHD_Response* response =
+      MHD_create_response_from_buffer(answer.body.size(), const_cast<char*>(answer.body.data()),
+                                      lasting ? MHD_RESPMEM_PERSISTENT : MHD_RESPMEM_MUST_COPY);
   if (response == nullptr)
     return MHD_NO;
   MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, answer.contentType);
